@@ -1,0 +1,75 @@
+/*
+ * Control interface of the simulated driver core. It lives in the same library as the driver
+ * core's own functions (libzorv10.so) and is used by tests, benchmarks and integrators; a host
+ * never needs it. All functions are safe to call from any thread.
+ *
+ * Returned texts are UTF-8 and stay valid until the next call of the same function on the
+ * same thread.
+ */
+#ifndef ZORV10_SIM_H
+#define ZORV10_SIM_H
+
+#if defined(_WIN32)
+#define ZORVSIM_API __declspec(dllimport)
+#else
+#define ZORVSIM_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Back to the built-in default world (or the one named by ZORV10_SIM_WORLD), no faults, no
+ * delays, no text quirks, an empty trace. Handles created before stay valid. */
+ZORVSIM_API void zorvsim_reset(void);
+
+/* Replaces the world by a world JSON text (see sim/WORLD.md). Members left out take the
+ * values of the built-in default world. Returns 0, or -1 when the text does not parse. */
+ZORVSIM_API int zorvsim_load_world(const char *json);
+ZORVSIM_API int zorvsim_load_world_file(const char *path);
+
+/* The built-in default world as JSON text, a starting point for worlds of one's own. */
+ZORVSIM_API const char *zorvsim_default_world(void);
+
+/* The world as it is now (device settings written and committed, cash drawer openings...). */
+ZORVSIM_API const char *zorvsim_world(void);
+
+/* Makes the driver core function `function` (for example "libzorv_open", "*" for every
+ * function that returns int) fail with `code` and `description`: from its `from_call`-th call
+ * counted from now (1 = the next call) for `times` calls (-1 = for ever). */
+ZORVSIM_API void zorvsim_fail(const char *function, int code, const char *description, int from_call, int times);
+
+/* Every call of `function` ("*" for all) first sleeps `ms` milliseconds. */
+ZORVSIM_API void zorvsim_set_delay(const char *function, int ms);
+
+/* How the text functions (error description, settings, string parameters) answer:
+ * ZORVSIM_TEXT_NORMAL, ZORVSIM_TEXT_UNTERMINATED (the buffer is filled to its end with no
+ * terminating zero), ZORVSIM_TEXT_NEGATIVE (a negative length is returned), or
+ * ZORVSIM_TEXT_REPORT (the length reported is `reported` whatever the text is; the text
+ * written is the real one, cut to the buffer). */
+enum { ZORVSIM_TEXT_NORMAL = 0, ZORVSIM_TEXT_UNTERMINATED = 1, ZORVSIM_TEXT_NEGATIVE = 2, ZORVSIM_TEXT_REPORT = 3 };
+ZORVSIM_API void zorvsim_set_text_quirk(const char *function, int quirk, int reported);
+
+/* The calls received since the last reset or clear, one line each:
+ *   "<handle id> <function>(<arguments>) -> <result>\n"
+ * Handle ids count from 1 in creation order since the process started; calls without a handle
+ * use id 0. Texts are quoted with "..." (UTF-8), numbers in decimal, doubles with %g, buffer
+ * arguments written as their size only. Example:
+ *   3 libzorv_set_param_int(65650, 7) -> 0
+ *   3 libzorv_get_param_str(65603, 128) -> 12
+ */
+ZORVSIM_API const char *zorvsim_trace(void);
+ZORVSIM_API void zorvsim_clear_trace(void);
+
+/* The id that the trace uses for a handle (0 for an unknown one). */
+ZORVSIM_API int zorvsim_handle_id(void *handle);
+
+/* Handles alive and device connections open, over all handles. */
+ZORVSIM_API int zorvsim_live_handles(void);
+ZORVSIM_API int zorvsim_open_connections(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

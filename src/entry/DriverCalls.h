@@ -1,0 +1,31 @@
+// The helpers through which the whole library calls the driver core and reads its texts.
+#pragma once
+
+#include "DriverException.h"
+
+#include <zorv10/libzorv10.h>
+
+#include <QString>
+#include <functional>
+
+using DriverFunction = int (*)(libzorv_handle);
+
+// A driver core call that fills (buffer, size) and returns the size the whole text needs.
+using TextReader = std::function<int(wchar_t *buffer, int size)>;
+
+// Reads a text with a first buffer of firstSize characters, growing it once to exactly the
+// reported size. Never reads past the buffer; a negative size reads as an empty text.
+QString readDriverText(const TextReader &reader, int firstSize = 128);
+
+// Calls f(handle); a negative result throws DriverException with the handle's code and description.
+void callChecked(libzorv_handle handle, DriverFunction f);
+
+// Throws DriverException for a negative result of a call already made on handle.
+void throwIfFailed(libzorv_handle handle, int result);
+
+QString readErrorDescription(libzorv_handle handle);
+QString readParamString(libzorv_handle handle, int paramId, int firstSize = 128);
+QString readMapping(libzorv_handle handle, const QString &name);
+
+// Wide strings handed to the driver core.
+std::wstring toWide(const QString &text);

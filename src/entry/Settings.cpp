@@ -1,0 +1,122 @@
+#include "Settings.h"
+
+#include "DriverCalls.h"
+#include "SettingsKeys.h"
+
+#include <json/json.h>
+
+// One table of fields, keys and kinds serves reading and writing alike.
+template <typename Visitor> void Settings::forEachField(Visitor &&visit)
+{
+    visit(Key::RemoteServerAddr, &Settings::m_remoteServerAddr);
+    visit(Key::RemoteServerConnectionTimeout, &Settings::m_remoteServerConnectionTimeout);
+    visit(Key::Model, &Settings::m_model);
+    visit(Key::Port, &Settings::m_port);
+    visit(Key::ComFile, &Settings::m_comFile);
+    visit(Key::UsbDevicePath, &Settings::m_usbDevicePath);
+    visit(Key::BaudRate, &Settings::m_baudRate);
+    visit(Key::Bits, &Settings::m_bits);
+    visit(Key::StopBits, &Settings::m_stopBits);
+    visit(Key::Parity, &Settings::m_parity);
+    visit(Key::UserPassword, &Settings::m_userPassword);
+    visit(Key::AccessPassword, &Settings::m_accessPassword);
+    visit(Key::IPAddress, &Settings::m_ipAddress);
+    visit(Key::IPPort, &Settings::m_ipPort);
+    visit(Key::MACAddress, &Settings::m_macAddress);
+    visit(Key::OfdChannel, &Settings::m_ofdChannel);
+    visit(Key::ScriptsPath, &Settings::m_scriptsPath);
+    visit(Key::UseDocumentsJournal, &Settings::m_useDocumentsJournal);
+    visit(Key::DocumentsJournalPath, &Settings::m_documentsJournalPath);
+    visit(Key::AutoReconnect, &Settings::m_autoReconnect);
+    visit(Key::InvertCashDrawerStatus, &Settings::m_invertCashDrawerStatus);
+    visit(Key::ValidateMarksWithFnmOnly, &Settings::m_validateMarksWithFnmOnly);
+    visit(Key::AutoMeasurementUnit, &Settings::m_autoMeasurementUnit);
+    visit(Key::SilentReboot, &Settings::m_silentReboot);
+    visit(Key::AutoTimeSync, &Settings::m_autoTimeSync);
+    visit(Key::AutoTimeSyncTime, &Settings::m_autoTimeSyncTime);
+    visit(Key::MergeReceiptItems, &Settings::m_mergeReceiptItems);
+    visit(Key::TimeZone, &Settings::m_timeZone);
+    visit(Key::UseCommodityNameForAdvance, &Settings::m_useCommodityNameForAdvance);
+}
+
+namespace {
+
+// A value of another kind than the table's reads as a missing key.
+void readValue(const Json::Value &v, QString &out)
+{
+    out = v.isString() ? QString::fromStdString(v.asString()) : QString();
+}
+
+void readValue(const Json::Value &v, int &out)
+{
+    out = v.isInt() ? v.asInt() : 0;
+}
+
+void readValue(const Json::Value &v, bool &out)
+{
+    out = v.isBool() && v.asBool();
+}
+
+Json::Value jsonValue(const QString &value)
+{
+    return Json::Value(value.toStdString());
+}
+
+Json::Value jsonValue(int value)
+{
+    return Json::Value(value);
+}
+
+Json::Value jsonValue(bool value)
+{
+    return Json::Value(value);
+}
+
+} // namespace
+
+Settings::Settings(const Json::Value &object)
+{
+    const bool isObject = object.isObject();
+    forEachField([&](const QString &key, auto member) {
+        const std::string name = key.toStdString();
+        readValue(isObject && object.isMember(name) ? object[name] : Json::Value(), this->*member);
+    });
+}
+
+Json::Value Settings::toJson() const
+{
+    Json::Value object(Json::objectValue);
+    forEachField([&](const QString &key, auto member) {
+        object[key.toStdString()] = jsonValue(this->*member);
+    });
+    return object;
+}
+
+void registerSettingsMetaType()
+{
+    qRegisterMetaType<Settings>("Settings");
+}
+
+Settings readSettings(libzorv_handle handle)
+{
+    const QString text = readDriverText(
+        [handle](wchar_t *buffer, int size) { return libzorv_get_settings(handle, buffer, size); },
+        512);
+    Json::Value root;
+    Json::Reader reader;
+    if (!reader.parse(text.toStdString(), root, false))
+        return Settings();
+    return Settings(root);
+}
+
+QString settingsText(const Settings &settings)
+{
+    Json::StyledWriter writer;
+    QString text = QString::fromStdString(writer.write(settings.toJson()));
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+void writeSettings(libzorv_handle handle, const Settings &settings)
+{
+    throwIfFailed(handle, libzorv_set_settings(handle, toWide(settingsText(settings)).c_str()));
+}
