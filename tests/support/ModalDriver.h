@@ -1,0 +1,42 @@
+// Acts on the modal widgets that a test's action opens, so that no test waits on a dialog.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QMessageBox;
+
+namespace ModalDriver {
+
+using Action = std::function<void(QWidget *modal)>;
+
+// Queues actions, each run once a new modal widget is active (the first on the one that
+// appears first, and so on). A modal widget that is still waiting when timeoutMs passes is
+// rejected, so that a missing answer fails the test instead of hanging it.
+void whenModal(const Action &action, int timeoutMs = 10000);
+void whenModal(const QList<Action> &actions, int timeoutMs = 10000);
+
+// Actions are done once every queued one has run.
+bool allActionsRun();
+void clearActions();
+
+// Common actions.
+Action clickButton(const QString &objectName);          // a push/tool button found by object name
+Action clickButtonText(const QString &text);            // a button (message box or button box) by its text
+Action pressEscape();
+Action reject();
+
+// What a message box showed, for later checks.
+struct SeenBox {
+    QString title;
+    QString text;
+    QStringList buttons;
+};
+Action recordAndClick(SeenBox *seen, const QString &buttonText);
+
+QAbstractButton *findButton(QWidget *root, const QString &objectNameOrText);
+
+} // namespace ModalDriver
