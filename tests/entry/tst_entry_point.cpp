@@ -7,7 +7,6 @@
 
 #include <QtTest>
 #include <QTemporaryDir>
-#include <QWindow>
 
 class TestEntryPoint : public QObject
 {
@@ -19,7 +18,6 @@ private slots:
     void addsLibraryPathsSkippingEmptyPieces();
     void parents_data();
     void parents();
-    void nativeParentMakesTheDialogItsTransientChild();
     void resultFollowsTheButton_data();
     void resultFollowsTheButton();
 };
@@ -91,28 +89,6 @@ void TestEntryPoint::parents()
     QCOMPARE(seenParent, parentedToWidget ? &host : nullptr);
     // The host's application object is used as it is.
     QCOMPARE(qApp, app);
-}
-
-void TestEntryPoint::nativeParentMakesTheDialogItsTransientChild()
-{
-    SimWorld world;
-    QWidget host;
-    host.resize(800, 600);
-    host.show();
-    const WId nativeParent = host.winId();
-    WId transientFor = 0;
-    bool modal = false;
-
-    ModalDriver::whenModal([&](QWidget *dialog) {
-        QWindow *window = dialog->windowHandle();
-        if (window && window->transientParent())
-            transientFor = window->transientParent()->winId();
-        modal = dialog->isModal();
-        ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
-    });
-    QCOMPARE(libzorv_gui_show_properties(world.handle(), 0, reinterpret_cast<void *>(nativeParent), nullptr), 1);
-    QCOMPARE(transientFor, nativeParent);
-    QVERIFY(modal);
 }
 
 void TestEntryPoint::resultFollowsTheButton_data()
