@@ -41,6 +41,7 @@ private slots:
     void unknownServerFails_data();
     void unknownServerFails();
     void serialPortsFromDirectory();
+    void exampleWorld();
 };
 
 void TestMachines::os_data()
@@ -249,6 +250,26 @@ void TestMachines::serialPortsFromDirectory()
     QCOMPARE(keysOf(listOf(h, "ComFile")).size(), 3);
     QCOMPARE(libzorv_open(h), -1);
     QCOMPARE(libzorv_error_code(h), 2); // the port exists now, but holds no device
+}
+
+void TestMachines::exampleWorld()
+{
+    QCOMPARE(zorvsim_load_world_file(ZORV10_SIM_EXAMPLE_WORLD), 0);
+    Handle h;
+    QCOMPARE(keysOf(listOf(h, "BaudRate")), (QStringList{"9600", "57600", "115200"}));
+    QCOMPARE(keysOf(listOf(h, "TimeZone")).size(), 11); // from the default world
+    QCOMPARE(setSettings(h, {{"Port", 0}, {"ComFile", "/dev/ttyS2"}, {"BaudRate", 57600}}), 0);
+    QCOMPARE(libzorv_open(h), -1);
+    QCOMPARE(libzorv_error_code(h), 4);
+    QCOMPARE(setSettings(h, {{"ComFile", "/dev/ttyS0"}}), 0);
+    QCOMPARE(libzorv_open(h), 0);
+    libzorv_set_param_int(h, 65650, 20);
+    QCOMPARE(libzorv_read_device_setting(h), 0);
+    QCOMPARE(paramText(h, 65651), QString("⇌ООО «Ромашка»"));
+    QCOMPARE(libzorv_close(h), 0);
+    QCOMPARE(setSettings(h, {{"RemoteServerAddr", "192.0.2.10"}, {"ComFile", "COM3"}, {"BaudRate", 115200}}), 0);
+    QCOMPARE(libzorv_open(h), 0);
+    QCOMPARE(libzorv_close(h), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMachines)
