@@ -1,0 +1,65 @@
+#include "ForeignParentWidget.h"
+
+#include <QChildEvent>
+#include <QWindow>
+
+namespace platform {
+
+ForeignParentWidget::ForeignParentWidget(WId nativeParent)
+    : QWidget(nullptr)
+    , m_foreign(QWindow::fromWinId(nativeParent))
+{
+    setAttribute(Qt::WA_DontShowOnScreen);
+}
+
+ForeignParentWidget::~ForeignParentWidget()
+{
+    delete m_foreign;
+}
+
+QRect ForeignParentWidget::foreignGeometry() const
+{
+    if (!m_foreign)
+        return QRect();
+    return QRect(m_foreign->mapToGlobal(QPoint(0, 0)), m_foreign->size());
+}
+
+void ForeignParentWidget::showCentered()
+{
+    const QRect area = foreignGeometry();
+    if (area.isValid())
+        setGeometry(area);
+}
+
+void ForeignParentWidget::centre(QWidget *window) const
+{
+    const QRect area = foreignGeometry();
+    if (!area.isValid() || !window)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
+}
+
+bool ForeignParentWidget::event(QEvent *event)
+{
+    // Windows of ours created under this widget learn their transient parent when they are
+    // about to be mapped; by then their own native window exists.
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool ForeignParentWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_foreign) {
+        auto *child = static_cast<QWidget *>(watched);
+        if (child->isWindow() && child->windowHandle())
+            child->windowHandle()->setTransientParent(m_foreign);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

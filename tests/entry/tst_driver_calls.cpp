@@ -1,0 +1,138 @@
+// Driver call helpers: texts read out of the driver core, exceptions built from its failures.
+#include "entry/DriverCalls.h"
+#include "entry/ParamNumbers.h"
+#include "support/SimWorld.h"
+
+#include <QtTest>
+
+class TestDriverCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTextsOfEveryLength_data();
+    void readsTextsOfEveryLength();
+    void neverReadsPastTheBuffer();
+    void negativeLengthReadsEmpty();
+    void exceptionText_data();
+    void exceptionText();
+    void onlyNegativeResultsThrow_data();
+    void onlyNegativeResultsThrow();
+    void mappingNamesTheList();
+};
+
+void TestDriverCalls::readsTextsOfEveryLength_data()
+{
+    QTest::addColumn<int>("needed");
+    QTest::addColumn<QList<int>>("buffers");
+    QTest::newRow("127 fits") << 127 << QList<int>{128};
+    QTest::newRow("128 fits exactly") << 128 << QList<int>{128};
+    QTest::newRow("129 grows once") << 129 << QList<int>{128, 129};
+    QTest::newRow("200 grows to exactly 200") << 200 << QList<int>{128, 200};
+}
+
+void TestDriverCalls::readsTextsOfEveryLength()
+{
+    QFETCH(int, needed);
+    QFETCH(QList<int>, buffers);
+    SimWorld world;
+    // The needed size counts the terminating zero.
+    QString description;
+    for (int i = 0; i < needed - 1; ++i)
+        description += QChar(u'а' + i % 32);
+    zorvsim_fail("libzorv_open", 5, description.toUtf8().constData(), 1, 1);
+
+    try {
+        callChecked(world.handle(), libzorv_open);
+        QFAIL("a failed call must throw");
+    } catch (const DriverException &e) {
+        QCOMPARE(e.description(), description);
+        QCOMPARE(e.code(), 5);
+    }
+    const QStringList calls = world.calls(QStringLiteral("libzorv_error_description"));
+    QCOMPARE(calls.size(), buffers.size());
+    for (int i = 0; i < buffers.size(); ++i)
+        QVERIFY2(calls[i].contains(QStringLiteral("(%1)").arg(buffers[i])), qPrintable(calls[i]));
+}
+
+void TestDriverCalls::neverReadsPastTheBuffer()
+{
+    SimWorld world;
+    const QString description = QString(300, QLatin1Char('x'));
+    zorvsim_fail("libzorv_open", 7, description.toUtf8().constData(), 1, 1);
+    zorvsim_set_text_quirk("libzorv_error_description", ZORVSIM_TEXT_UNTERMINATED, 0);
+    libzorv_open(world.handle());
+
+    const QString text = readErrorDescription(world.handle());
+    QVERIFY(text.size() <= 301);
+    QVERIFY(text.startsWith(description));
+}
+
+void TestDriverCalls::negativeLengthReadsEmpty()
+{
+    SimWorld world;
+    zorvsim_fail("libzorv_open", 7, "описание", 1, 1);
+    zorvsim_set_text_quirk("libzorv_error_description", ZORVSIM_TEXT_NEGATIVE, 0);
+    libzorv_open(world.handle());
+
+    QCOMPARE(readErrorDescription(world.handle()), QString());
+}
+
+void TestDriverCalls::exceptionText_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("single digit") << 5 << QStringLiteral("Нет связи") << QStringLiteral("[5] Нет связи");
+    QTest::newRow("several digits") << 120 << QStringLiteral("x") << QStringLiteral("[120] x");
+    QTest::newRow("negative code") << -3 << QStringLiteral("y") << QStringLiteral("[-3] y");
+    QTest::newRow("empty description") << 2 << QString() << QStringLiteral("[2] ");
+}
+
+void TestDriverCalls::exceptionText()
+{
+    QFETCH(int, code);
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+    const DriverException e(code, description);
+    QCOMPARE(QString::fromUtf8(e.what()), text);
+    const DriverException copy = e;
+    QCOMPARE(QString::fromUtf8(copy.what()), text);
+    QCOMPARE(QString::fromUtf8(UnknownException().what()), QStringLiteral("Неизвестное исключение"));
+}
+
+void TestDriverCalls::onlyNegativeResultsThrow_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("positive") << 17;
+    QTest::newRow("negative") << -1;
+}
+
+void TestDriverCalls::onlyNegativeResultsThrow()
+{
+    QFETCH(int, result);
+    SimWorld world;
+    bool thrown = false;
+    try {
+        throwIfFailed(world.handle(), result);
+    } catch (const DriverException &) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, result < 0);
+}
+
+void TestDriverCalls::mappingNamesTheList()
+{
+    SimWorld world(QStringLiteral(R"({"lists": {"BaudRate": [{"key": "9600", "description": "9600"}]}})"));
+    const QString text = readMapping(world.handle(), QStringLiteral("BaudRate"));
+    QVERIFY2(text.contains(QStringLiteral("\"9600\"")), qPrintable(text));
+    QVERIFY(!world.calls(QStringLiteral("libzorv_set_param_str")).isEmpty());
+    QVERIFY(world.calls(QStringLiteral("libzorv_set_param_str")).first().contains(QStringLiteral("65652, \"BaudRate\"")));
+
+    zorvsim_fail("libzorv_util_mapping", 9, "нет списка", 1, 1);
+    QVERIFY_EXCEPTION_THROWN(readMapping(world.handle(), QStringLiteral("BaudRate")), DriverException);
+}
+
+QTEST_GUILESS_MAIN(TestDriverCalls)
+#include "tst_driver_calls.moc"

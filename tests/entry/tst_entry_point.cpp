@@ -1,0 +1,127 @@
+// The exported entry point inside a Qt host: parents, library paths, results.
+#include <zorv10/zorv10_gui.h>
+
+#include "settings/ZorvSettingsDialog.h"
+#include "support/ModalDriver.h"
+#include "support/SimWorld.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+class TestEntryPoint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void nullHandleDoesNothing();
+    void addsLibraryPathsSkippingEmptyPieces();
+    void parents_data();
+    void parents();
+    void resultFollowsTheButton_data();
+    void resultFollowsTheButton();
+};
+
+void TestEntryPoint::cleanup()
+{
+    ModalDriver::clearActions();
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                                [](QWidget *w) { return w->isVisible(); }));
+}
+
+void TestEntryPoint::nullHandleDoesNothing()
+{
+    QTemporaryDir dir;
+    const QStringList before = QCoreApplication::libraryPaths();
+    QCOMPARE(libzorv_gui_show_properties(nullptr, 2, nullptr, dir.path().toUtf8().constData()), -1);
+    QCOMPARE(QCoreApplication::libraryPaths(), before);
+}
+
+void TestEntryPoint::addsLibraryPathsSkippingEmptyPieces()
+{
+    SimWorld world;
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QStringList before = QCoreApplication::libraryPaths();
+    const QByteArray paths = (first.path() + QStringLiteral(";;") + second.path()).toUtf8();
+
+    ModalDriver::whenModal(ModalDriver::clickButton(QStringLiteral("pbtnCancel")));
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, paths.constData()), 1);
+
+    const QStringList added = QCoreApplication::libraryPaths();
+    QCOMPARE(added.size(), before.size() + 2);
+    QVERIFY(added.contains(QDir(first.path()).canonicalPath()));
+    QVERIFY(added.contains(QDir(second.path()).canonicalPath()));
+
+    ModalDriver::whenModal(ModalDriver::clickButton(QStringLiteral("pbtnCancel")));
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, ""), 1);
+    QCOMPARE(QCoreApplication::libraryPaths(), added);
+}
+
+void TestEntryPoint::parents_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("withParent");
+    QTest::addColumn<bool>("parentedToWidget");
+    QTest::newRow("mode 1 takes the widget") << 1 << true << true;
+    QTest::newRow("mode 2 ignores the parent") << 2 << true << false;
+    QTest::newRow("mode 0 without a window is top-level") << 0 << false << false;
+    QTest::newRow("mode 1 without a widget is top-level") << 1 << false << false;
+}
+
+void TestEntryPoint::parents()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, withParent);
+    QFETCH(bool, parentedToWidget);
+    SimWorld world;
+    QWidget host;
+    host.show();
+    QWidget *seenParent = reinterpret_cast<QWidget *>(1);
+    QApplication *app = qApp;
+
+    ModalDriver::whenModal([&](QWidget *modal) {
+        seenParent = modal->parentWidget();
+        ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(modal);
+    });
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), mode, withParent ? &host : nullptr, nullptr), 1);
+    QCOMPARE(seenParent, parentedToWidget ? &host : nullptr);
+    // The host's application object is used as it is.
+    QCOMPARE(qApp, app);
+}
+
+void TestEntryPoint::resultFollowsTheButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("modelAfter");
+    QTest::newRow("ОК writes and returns 0") << QStringLiteral("pbtnOk") << 0 << 62;
+    QTest::newRow("Отмена restores and returns 1") << QStringLiteral("pbtnCancel") << 1 << 61;
+    QTest::newRow("Escape returns 1") << QString() << 1 << 61;
+}
+
+void TestEntryPoint::resultFollowsTheButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    QFETCH(int, modelAfter);
+    SimWorld world;
+    const std::wstring text = LR"({"Model": 61})";
+    QVERIFY(libzorv_set_settings(world.handle(), text.c_str()) >= 0);
+
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        auto *model = dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"));
+        QTRY_VERIFY(model->count() > 0);
+        model->setCurrentIndex(model->findData(QStringLiteral("62")));
+        if (button.isEmpty())
+            ModalDriver::pressEscape()(dialog);
+        else
+            ModalDriver::clickButton(button)(dialog);
+    });
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, nullptr), result);
+    QCOMPARE(world.setting(QStringLiteral("Model")), QString::number(modelAfter));
+}
+
+QTEST_MAIN(TestEntryPoint)
+#include "tst_entry_point.moc"
