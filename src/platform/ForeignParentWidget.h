@@ -3,8 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
-
-class QWindow;
+#include <QWindow>
 
 namespace platform {
 

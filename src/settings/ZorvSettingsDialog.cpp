@@ -1,0 +1,546 @@
+// The properties dialog: window, binding of the form, loading of the lists, check, apply, server.
+#include "ZorvSettingsDialog.h"
+
+#include "ui_ZorvSettingsDialog.h"
+
+#include "entry/DriverCalls.h"
+#include "entry/ParamNumbers.h"
+#include "entry/SettingsKeys.h"
+#include "platform/SerialDeviceWatcher.h"
+
+#include <json/json.h>
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTime>
+#include <QTimer>
+#include <QtConcurrent>
+
+ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::ZorvSettingsDialog>())
+    , m_handle(handle)
+{
+    ui->setupUi(this);
+
+    ui->label_5->hide();
+    ui->label_14->hide();
+    ui->leUserPassword->hide();
+    ui->leAccessPassword->hide();
+
+    registerSettingsMetaType();
+
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->lbRemoteWarning->hide();
+
+    m_waitBox = new QMessageBox(QMessageBox::Information, tr("Загрузка"),
+                                tr("Производится загрузка данных для отображения настроек"),
+                                QMessageBox::NoButton, this);
+    m_waitBox->setObjectName(QStringLiteral("msgLoading"));
+
+    connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
+    connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
+
+    m_serialDeviceWatcher = new platform::SerialDeviceWatcher(this);
+    connect(m_serialDeviceWatcher, &platform::SerialDeviceWatcher::changed, this,
+            &ZorvSettingsDialog::onSerialDeviceWatcherChanged);
+
+    QTimer::singleShot(0, this, &ZorvSettingsDialog::afterWindowsShown);
+
+    fitToScreen();
+}
+
+ZorvSettingsDialog::~ZorvSettingsDialog() = default;
+
+void ZorvSettingsDialog::fitToScreen()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Modal before it is shown: a window made modal once visible is not registered as modal.
+    setModal(true);
+    show();
+    resize(width(), ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
+
+    const QSize frame = frameSize();
+    if (frame.width() > available.width() || frame.height() > available.height()) {
+        const QSize decoration = frame - size();
+        const QSize largest = available.size() - decoration;
+        setFixedSize(qMin(width(), largest.width()), largest.height() - 50);
+    }
+    // Centres the whole window, its decoration included.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(), available).topLeft());
+}
+
+// ---- Binding -------------------------------------------------------------------------------
+
+void ZorvSettingsDialog::showSettings(const Settings &s)
+{
+    ui->leRemoteAddr->setText(s.remoteServerAddr());
+    updateRemoteNotice(s.remoteServerAddr());
+    ui->spinRemoteConnectionTimeout->setValue(s.remoteServerConnectionTimeout());
+    selectItem(ui->cmbModel, QString::number(s.model()));
+    selectItem(ui->cmbBaudrate, QString::number(s.baudRate()));
+    selectItem(ui->cmbComFile, s.comFile());
+    selectItem(ui->cmbPort, QString::number(s.port()));
+    selectItem(ui->cmbUsbDevicePath, s.usbDevicePath());
+    selectItem(ui->cmbOfdChannel, QString::number(s.ofdChannel()));
+    ui->leAccessPassword->setText(s.accessPassword());
+    ui->leUserPassword->setText(s.userPassword());
+    ui->leIPAddress->setText(s.ipAddress());
+    ui->spinIPPort->setValue(s.ipPort());
+    ui->leMACAddress->setText(s.macAddress().isEmpty() ? QStringLiteral("00:00:00:00:00:00") : s.macAddress());
+    ui->leScriptsPath->setText(s.scriptsPath());
+    ui->cbUseDocumentsJournal->setChecked(s.useDocumentsJournal());
+    setDocumentsJournalEnabled(s.useDocumentsJournal());
+    ui->leDocumentsJournalPath->setText(s.documentsJournalPath());
+    ui->cbAutoReconnect->setChecked(s.autoReconnect());
+    ui->cbInvertCashDrawerStatus->setChecked(s.invertCashDrawerStatus());
+    ui->cbValidateMarksWithFnmOnly->setChecked(s.validateMarksWithFnmOnly());
+    ui->cbAutoMeasurementUnit->setChecked(s.autoMeasurementUnit());
+    selectItem(ui->cmbSilentReboot, QString::number(s.silentReboot()));
+    ui->cbAutoTimeSync->setChecked(s.autoTimeSync());
+    // 1440 minutes or more is no time of day: the time edit ignores the invalid time.
+    ui->teAutoTimeSync->setTime(QTime(s.autoTimeSyncTime() / 60, s.autoTimeSyncTime() % 60));
+    selectItem(ui->cmbMergeReceiptItems, QString::number(s.mergeReceiptItems()));
+    selectItem(ui->cmbTimeZone, QString::number(s.timeZone()));
+    ui->cbUseCommodityNameForAdvance->setChecked(s.useCommodityNameForAdvance());
+}
+
+Settings ZorvSettingsDialog::collectSettings() const
+{
+    Settings s; // the serial frame (bits, stop bits, parity) keeps the defaults: it has no widget
+    s.setRemoteServerAddr(ui->leRemoteAddr->text());
+    s.setRemoteServerConnectionTimeout(ui->spinRemoteConnectionTimeout->value());
+    s.setModel(currentKeyNumber(ui->cmbModel));
+    s.setBaudRate(currentKeyNumber(ui->cmbBaudrate));
+    s.setComFile(collectedComFile());
+    s.setPort(currentKeyNumber(ui->cmbPort));
+    s.setUsbDevicePath(ui->cmbUsbDevicePath->currentData().toString());
+    s.setOfdChannel(currentKeyNumber(ui->cmbOfdChannel));
+    s.setAccessPassword(ui->leAccessPassword->text());
+    s.setUserPassword(ui->leUserPassword->text());
+    s.setIpAddress(ui->leIPAddress->text());
+    s.setIpPort(ui->spinIPPort->value());
+    s.setMacAddress(ui->leMACAddress->text());
+    s.setScriptsPath(ui->leScriptsPath->text());
+    s.setUseDocumentsJournal(ui->cbUseDocumentsJournal->isChecked());
+    s.setDocumentsJournalPath(ui->leDocumentsJournalPath->text());
+    s.setAutoReconnect(ui->cbAutoReconnect->isChecked());
+    s.setInvertCashDrawerStatus(ui->cbInvertCashDrawerStatus->isChecked());
+    s.setValidateMarksWithFnmOnly(ui->cbValidateMarksWithFnmOnly->isChecked());
+    s.setAutoMeasurementUnit(ui->cbAutoMeasurementUnit->isChecked());
+    s.setSilentReboot(currentKeyNumber(ui->cmbSilentReboot));
+    s.setAutoTimeSync(ui->cbAutoTimeSync->isChecked());
+    s.setAutoTimeSyncTime(ui->teAutoTimeSync->time().hour() * 60 + ui->teAutoTimeSync->time().minute());
+    s.setMergeReceiptItems(currentKeyNumber(ui->cmbMergeReceiptItems));
+    s.setTimeZone(currentKeyNumber(ui->cmbTimeZone));
+    s.setUseCommodityNameForAdvance(ui->cbUseCommodityNameForAdvance->isChecked());
+    return s;
+}
+
+Settings ZorvSettingsDialog::formSettings() const
+{
+    return m_listsLoaded ? collectSettings() : m_loadedSettings;
+}
+
+void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
+{
+    const int index = combo->findData(key);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else
+        combo->setEditText(key); // no effect unless the combo accepts typed text
+}
+
+int ZorvSettingsDialog::currentKeyNumber(const QComboBox *combo)
+{
+    bool ok = false;
+    const int value = combo->currentData().toString().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString ZorvSettingsDialog::collectedComFile() const
+{
+    const QComboBox *combo = ui->cmbComFile;
+    const int index = combo->currentIndex();
+    if (index >= 0 && combo->currentText() == combo->itemText(index))
+        return combo->itemData(index).toString();
+    return combo->currentText();
+}
+
+// ---- Widget rules --------------------------------------------------------------------------
+
+void ZorvSettingsDialog::on_cmbPort_currentIndexChanged(int index)
+{
+    bool ok = false;
+    int kind = ui->cmbPort->itemData(index).toString().toInt(&ok);
+    if (!ok)
+        kind = 0;
+    ui->cmbBaudrate->setEnabled(kind == 0);
+    ui->cmbComFile->setEnabled(kind == 0);
+    ui->cmbUsbDevicePath->setEnabled(kind == 1);
+    ui->leIPAddress->setEnabled(kind == 2);
+    ui->spinIPPort->setEnabled(kind == 2);
+    ui->leMACAddress->setEnabled(kind == 3);
+}
+
+void ZorvSettingsDialog::on_cbUseDocumentsJournal_toggled(bool checked)
+{
+    setDocumentsJournalEnabled(checked);
+}
+
+void ZorvSettingsDialog::on_cbAutoTimeSync_toggled(bool checked)
+{
+    setTimeSyncEnabled(checked);
+}
+
+void ZorvSettingsDialog::on_cmbComFile_currentIndexChanged(int index)
+{
+    m_rememberedSerialPort = ui->cmbComFile->itemData(index);
+}
+
+void ZorvSettingsDialog::setDocumentsJournalEnabled(bool enabled)
+{
+    ui->leDocumentsJournalPath->setEnabled(enabled);
+    ui->btnDocJournalPathOpenDialog->setEnabled(enabled);
+}
+
+void ZorvSettingsDialog::setTimeSyncEnabled(bool enabled)
+{
+    ui->teAutoTimeSync->setEnabled(enabled);
+    ui->lbAutoTimeSync->setEnabled(enabled);
+}
+
+void ZorvSettingsDialog::on_btnDocJournalPathOpenDialog_clicked()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Сохранять документы в БД"), QString(),
+        tr("Файлы БД (*.db *.sdb *.sqlite *.db3 *.s3db *.sqlite3 *.sl3 *.db2 *.s2db *.sqlite2 *.sl);;Все файлы (*.*)"),
+        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        ui->leDocumentsJournalPath->setText(path);
+}
+
+void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
+{
+    const QString path =
+        QFileDialog::getExistingDirectory(this, tr("Открыть каталог скриптов"), QString(), QFileDialog::ShowDirsOnly);
+    if (!path.isEmpty())
+        ui->leScriptsPath->setText(path);
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+void ZorvSettingsDialog::afterWindowsShown()
+{
+    m_loadedSettings = readSettings(m_handle);
+    loadMappings(m_loadedSettings);
+}
+
+void ZorvSettingsDialog::loadMappings(const Settings &s)
+{
+    const bool remote = !s.remoteServerAddr().isEmpty();
+    if (remote)
+        m_waitBox->show();
+
+    // The dialog keeps painting and reacting while the pool works, without spinning: the loop
+    // sleeps until an event comes, the end of the task among them. The task's result signal is
+    // posted before its end, so it has been handled when the loop returns.
+    ++m_loadsPending;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([this, s] { fetchMappings(s); }));
+    loop.exec();
+    --m_loadsPending;
+
+    if (remote)
+        m_waitBox->accept();
+}
+
+void ZorvSettingsDialog::fetchMappings(const Settings &s)
+{
+    try {
+        callChecked(m_handle, libzorv_get_remote_server_info);
+        const QString os = readParamString(m_handle, Param::ServerOs);
+        const QString timeZones = readMapping(m_handle, Key::TimeZone);
+        const QString receiptItems = readMapping(m_handle, Key::MergeReceiptItems);
+        const QString reboot = readMapping(m_handle, Key::SilentReboot);
+        const QString ofds = readMapping(m_handle, Key::OfdChannel);
+        const QString brs = readMapping(m_handle, Key::BaudRate);
+        const QString usbs = readMapping(m_handle, Key::UsbDevicePath);
+        const QString coms = readMapping(m_handle, Key::ComFile);
+        const QString ports = readMapping(m_handle, Key::Port);
+        const QString models = readMapping(m_handle, Key::Model);
+        emit mappingLoaded(s, os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
+    } catch (const std::exception &e) {
+        emit getSettingsError(QString::fromUtf8(e.what()));
+    }
+}
+
+void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, const QString &models,
+                                         const QString &ports, const QString &coms, const QString &usbs,
+                                         const QString &brs, const QString &ofds, const QString &reboot,
+                                         const QString &receiptItems, const QString &timeZones)
+{
+    fillList(ui->cmbModel, models);
+    fillList(ui->cmbBaudrate, brs);
+    fillList(ui->cmbComFile, coms);
+    fillList(ui->cmbPort, ports);
+    fillList(ui->cmbUsbDevicePath, usbs);
+    fillList(ui->cmbOfdChannel, ofds);
+    fillList(ui->cmbSilentReboot, reboot);
+    fillList(ui->cmbMergeReceiptItems, receiptItems);
+    fillList(ui->cmbTimeZone, timeZones);
+
+    const bool serial = ui->cmbPort->findData(QStringLiteral("0")) >= 0;
+    ui->cmbComFile->setVisible(serial);
+    ui->lbComFile->setVisible(serial);
+    ui->cmbBaudrate->setVisible(serial);
+
+    const bool mac = ui->cmbPort->findData(QStringLiteral("3")) >= 0;
+    ui->lbMACAddress->setVisible(mac);
+    ui->leMACAddress->setVisible(mac);
+
+    ui->cmbComFile->setEditable(os == QLatin1String("linux"));
+
+    const bool singleUsb = ui->cmbUsbDevicePath->count() == 1;
+    ui->lbUsbDevicePath->setVisible(!singleUsb);
+    ui->cmbUsbDevicePath->setVisible(!singleUsb);
+
+    showSettings(s);
+    m_listsLoaded = true;
+}
+
+namespace {
+
+QString memberText(const Json::Value &element, const char *name)
+{
+    const Json::Value &member = element[name];
+    return member.isConvertibleTo(Json::stringValue) ? QString::fromStdString(member.asString()) : QString();
+}
+
+} // namespace
+
+void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
+{
+    combo->clear();
+    Json::Value root;
+    Json::Reader reader;
+    if (!reader.parse(list.toStdString(), root, false) || !root.isArray())
+        return;
+    for (const Json::Value &element : root) {
+        if (!element.isObject())
+            continue;
+        combo->addItem(memberText(element, "description"), memberText(element, "key"));
+    }
+}
+
+void ZorvSettingsDialog::refreshSerialPorts()
+{
+    // A load in progress fills the list itself, and it has the handle in use meanwhile.
+    if (m_loadsPending > 0)
+        return;
+    const QVariant remembered = m_rememberedSerialPort;
+    QString list;
+    try {
+        list = readMapping(m_handle, Key::ComFile);
+    } catch (const std::exception &) {
+        return; // the list stays as it was
+    }
+    fillList(ui->cmbComFile, list);
+    const int index = ui->cmbComFile->findData(remembered);
+    if (index >= 0)
+        ui->cmbComFile->setCurrentIndex(index);
+    else
+        ui->cmbComFile->setEditText(remembered.toString());
+}
+
+bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    Q_UNUSED(result)
+    if (platform::SerialDeviceWatcher::isDeviceChangeMessage(eventType, message))
+        refreshSerialPorts();
+    return false;
+}
+
+void ZorvSettingsDialog::onSerialDeviceWatcherChanged()
+{
+    refreshSerialPorts();
+}
+
+// ---- Connection check ----------------------------------------------------------------------
+
+void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
+{
+    ui->leResult->clear();
+    try {
+        writeSettings(m_handle, formSettings());
+        callChecked(m_handle, libzorv_open);
+        raise();
+        queryDeviceState();
+        const QString mode = libzorv_get_param_bool(m_handle, Param::FiscalMode) ? tr("ФИСК.") : tr("НЕФИСК.");
+        const QString version = readParamString(m_handle, Param::Version);
+        const QString serial = readParamString(m_handle, Param::SerialNumber);
+        const QString name = readParamString(m_handle, Param::DeviceName);
+        const QString info = tr("%1, №%2, версия: %3, %4").arg(name, serial, version, mode);
+        const int model = foundModel();
+        try {
+            callChecked(m_handle, libzorv_open_drawer); // the drawer opening is the visible sign
+        } catch (const DriverException &) {
+            // a device whose drawer refuses is still connected
+        }
+        callChecked(m_handle, libzorv_close);
+        ui->leResult->setText(info);
+        ui->leResult->setCursorPosition(0);
+        if (chosenModelDiffersFrom(model)) {
+            QMessageBox::warning(this, tr("Внимание!"),
+                                 tr("Выбранная модель отличается от определенной. Пожалуйста, проверьте настройки."),
+                                 QMessageBox::Ok);
+        }
+    } catch (const std::exception &e) {
+        raise();
+        showFailure(e);
+        libzorv_close(m_handle);
+    }
+}
+
+void ZorvSettingsDialog::queryDeviceState()
+{
+    libzorv_set_param_int(m_handle, Param::QueryKind, QueryKind::State);
+    callChecked(m_handle, libzorv_query_data);
+}
+
+int ZorvSettingsDialog::foundModel() const
+{
+    return static_cast<int>(libzorv_get_param_int(m_handle, Param::ModelNumber));
+}
+
+bool ZorvSettingsDialog::deviceBlocked() const
+{
+    return libzorv_get_param_bool(m_handle, Param::Blocked) != 0;
+}
+
+bool ZorvSettingsDialog::chosenModelDiffersFrom(int found) const
+{
+    const int chosen = currentKeyNumber(ui->cmbModel);
+    return !isExemptModel(chosen) && chosen != found;
+}
+
+// ---- Applying and leaving ------------------------------------------------------------------
+
+void ZorvSettingsDialog::showFailure(const std::exception &e)
+{
+    ui->leResult->setText(QString::fromUtf8(e.what()));
+}
+
+void ZorvSettingsDialog::on_pbtnOk_clicked()
+{
+    ui->leResult->clear();
+    try {
+        writeSettings(m_handle, formSettings());
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return;
+    }
+    accept();
+}
+
+void ZorvSettingsDialog::on_pbtnCancel_clicked()
+{
+    ui->leResult->clear();
+    try {
+        writeSettings(m_handle, m_loadedSettings);
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return;
+    }
+    reject();
+}
+
+// ---- Remote server -------------------------------------------------------------------------
+
+void ZorvSettingsDialog::updateRemoteNotice(const QString &address)
+{
+    if (address.isEmpty()) {
+        ui->lbRemoteWarning->hide();
+        return;
+    }
+    ui->lbRemoteWarning->setText(
+        tr("Все команды драйвера будут перенаправлены на удалённый сервер <%1>, включая настройки каталогов БД и скриптов")
+            .arg(address));
+    ui->lbRemoteWarning->show();
+}
+
+void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
+{
+    updateRemoteNotice(text);
+}
+
+void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
+{
+    Settings s = formSettings();
+    s.setRemoteServerAddr(ui->leRemoteAddr->text());
+    try {
+        writeSettings(m_handle, s);
+    } catch (const std::exception &e) {
+        showFailure(e);
+        return;
+    }
+    loadMappings(s);
+}
+
+void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
+{
+    if (m_waitBox->isVisible())
+        m_waitBox->reject();
+    Settings s = formSettings();
+
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("msgServerError"));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(tr("Ошибка"));
+    box.setTextFormat(Qt::RichText);
+    // The address stands in angle brackets, which rich text would take for a tag and hide.
+    box.setText(tr("Не удалось получить настройки от сервера &lt;%1&gt;<br>Ошибка - <b>%2</b>")
+                    .arg(s.remoteServerAddr().toHtmlEscaped(), e.toHtmlEscaped()));
+    QPushButton *quit = box.addButton(QMessageBox::Abort);
+    quit->setText(tr("Выйти"));
+    QPushButton *otherServer = box.addButton(QMessageBox::Reset);
+    otherServer->setText(tr("Другой сервер"));
+    QPushButton *localPc = box.addButton(QMessageBox::RestoreDefaults);
+    localPc->setText(tr("Локальный ПК"));
+    box.setEscapeButton(quit);
+    box.exec();
+
+    QString address;
+    if (box.clickedButton() == otherServer) {
+        bool confirmed = false;
+        address = QInputDialog::getText(this, tr("Сервер"), tr("Адрес сервера:"), QLineEdit::Normal,
+                                        s.remoteServerAddr(), &confirmed);
+        if (!confirmed) {
+            on_pbtnCancel_clicked();
+            return;
+        }
+        ui->leRemoteAddr->setText(address);
+    } else if (box.clickedButton() == localPc) {
+        ui->leRemoteAddr->clear();
+    } else {
+        on_pbtnCancel_clicked();
+        return;
+    }
+    s.setRemoteServerAddr(address);
+    try {
+        writeSettings(m_handle, s);
+    } catch (const std::exception &ex) {
+        showFailure(ex);
+        return;
+    }
+    loadMappings(s);
+}
