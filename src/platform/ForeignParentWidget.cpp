@@ -1,5 +1,7 @@
 #include "ForeignParentWidget.h"
 
+#include "NativeWindowGeometry.h"
+
 #include <QChildEvent>
 #include <QWindow>
 
@@ -19,9 +21,7 @@ ForeignParentWidget::~ForeignParentWidget()
 
 QRect ForeignParentWidget::foreignGeometry() const
 {
-    if (!m_foreign)
-        return QRect();
-    return QRect(m_foreign->mapToGlobal(QPoint(0, 0)), m_foreign->size());
+    return m_foreign ? nativeWindowGeometry(m_foreign->winId()) : QRect();
 }
 
 void ForeignParentWidget::showCentered()

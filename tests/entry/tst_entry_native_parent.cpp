@@ -26,7 +26,7 @@ void TestEntryNativeParent::nativeParentMakesTheDialogItsTransientChild()
     WId transientFor = 0;
     bool modal = false;
     QPoint offCentre;
-    QTest::qWaitForWindowExposed(&host);
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
 
     ModalDriver::whenModal([&](QWidget *dialog) {
         QWindow *window = dialog->windowHandle();

@@ -91,10 +91,11 @@ void TestSettingsJson::readsTheHandlesSettings()
 {
     SimWorld world;
     const Settings s = readSettings(world.handle());
+    const QStringList calls = world.calls(QStringLiteral("libzorv_get_settings"));
+    QCOMPARE(calls.size(), 1);
+    QVERIFY(calls.first().contains(QStringLiteral("(512)")));
     QCOMPARE(QString::number(s.model()), world.setting(Key::Model));
     QCOMPARE(QString::number(s.baudRate()), world.setting(Key::BaudRate));
-    QCOMPARE(world.calls(QStringLiteral("libzorv_get_settings")).size(), 1);
-    QVERIFY(world.calls(QStringLiteral("libzorv_get_settings")).first().contains(QStringLiteral("(512)")));
 }
 
 void TestSettingsJson::readsALongTextWhole()
