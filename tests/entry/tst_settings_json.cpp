@@ -30,6 +30,8 @@ private slots:
     void valuesOfAnotherKindReadAsMissing();
     void readsTheHandlesSettings();
     void readsALongTextWhole();
+    void growsTheBufferOnlyWhenNeeded_data();
+    void growsTheBufferOnlyWhenNeeded();
     void failedReadGivesDefaults();
     void writtenTextHoldsEveryKeyWithCrLf();
     void writeRoundTripsThroughTheDriverCore();
@@ -91,9 +93,6 @@ void TestSettingsJson::readsTheHandlesSettings()
 {
     SimWorld world;
     const Settings s = readSettings(world.handle());
-    const QStringList calls = world.calls(QStringLiteral("libzorv_get_settings"));
-    QCOMPARE(calls.size(), 1);
-    QVERIFY(calls.first().contains(QStringLiteral("(512)")));
     QCOMPARE(QString::number(s.model()), world.setting(Key::Model));
     QCOMPARE(QString::number(s.baudRate()), world.setting(Key::BaudRate));
 }
@@ -111,6 +110,27 @@ void TestSettingsJson::readsALongTextWhole()
     QCOMPARE(calls.size(), 2);
     QVERIFY(calls[0].contains(QStringLiteral("(512)")));
     QVERIFY(!calls[1].contains(QStringLiteral("(512)")));
+}
+
+void TestSettingsJson::growsTheBufferOnlyWhenNeeded_data()
+{
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<QStringList>("buffers");
+    QTest::newRow("512 fits") << 512 << QStringList{QStringLiteral("(512)")};
+    QTest::newRow("600 grows to 600") << 600 << QStringList{QStringLiteral("(512)"), QStringLiteral("(600)")};
+}
+
+void TestSettingsJson::growsTheBufferOnlyWhenNeeded()
+{
+    QFETCH(int, reported);
+    QFETCH(QStringList, buffers);
+    SimWorld world;
+    zorvsim_set_text_quirk("libzorv_get_settings", ZORVSIM_TEXT_REPORT, reported);
+    readSettings(world.handle());
+    const QStringList calls = world.calls(QStringLiteral("libzorv_get_settings"));
+    QCOMPARE(calls.size(), buffers.size());
+    for (int i = 0; i < buffers.size(); ++i)
+        QVERIFY2(calls[i].contains(buffers[i]), qPrintable(calls[i]));
 }
 
 void TestSettingsJson::failedReadGivesDefaults()
