@@ -31,6 +31,14 @@ QPointer<QWidget> &lastHandled()
     return w;
 }
 
+// How long the head of the queue has waited; restarted whenever the queue starts anew, so
+// that an action left over from an earlier test cannot time out the next test's first one.
+QElapsedTimer &waited()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
 void poll();
 
 void schedule()
@@ -43,20 +51,19 @@ void poll()
 {
     if (queue().isEmpty())
         return;
-    static QElapsedTimer waited;
-    if (!waited.isValid())
-        waited.start();
+    if (!waited().isValid())
+        waited().start();
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal != lastHandled() && modal->isVisible()) {
-        waited.invalidate();
+        waited().invalidate();
         Pending next = queue().dequeue();
         lastHandled() = modal;
         next.action(modal);
         schedule();
         return;
     }
-    if (waited.elapsed() > queue().head().timeoutMs) {
-        waited.invalidate();
+    if (waited().elapsed() > queue().head().timeoutMs) {
+        waited().invalidate();
         queue().clear();
         if (modal) {
             qWarning("ModalDriver: no answer came for %s, rejecting it", qPrintable(modal->objectName()));
@@ -83,8 +90,10 @@ void whenModal(const QList<Action> &actions, int timeoutMs)
     for (const Action &a : actions)
         queue().enqueue({a, timeoutMs});
     lastHandled() = QApplication::activeModalWidget();
-    if (idle)
+    if (idle) {
+        waited().invalidate();
         schedule();
+    }
 }
 
 bool allActionsRun()
@@ -95,6 +104,7 @@ bool allActionsRun()
 void clearActions()
 {
     queue().clear();
+    waited().invalidate();
 }
 
 QAbstractButton *findButton(QWidget *root, const QString &objectNameOrText)
