@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QQueue>
 #include <QTest>
@@ -161,6 +164,36 @@ Action recordAndClick(SeenBox *seen, const QString &buttonText)
                 seen->buttons << b->text();
         }
         clickButton(buttonText)(modal);
+    };
+}
+
+Action answerFileDialog(const QString &path, SeenFileDialog *seen)
+{
+    return [path, seen](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            qWarning("ModalDriver: %s is not a file dialog, rejecting it", modal->metaObject()->className());
+            reject()(modal);
+            return;
+        }
+        if (seen) {
+            seen->shown = true;
+            seen->caption = dialog->windowTitle();
+            seen->proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            seen->nameFilters = dialog->nameFilters();
+            seen->acceptMode = dialog->acceptMode();
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // selectFile() leaves the name alone while its line edit has the focus: type it there.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(path).absoluteFilePath());
+        else
+            dialog->selectFile(QFileInfo(path).absoluteFilePath());
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own override is protected
     };
 }
 
