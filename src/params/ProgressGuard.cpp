@@ -20,11 +20,12 @@ void ProgressGuard::setProgress(int done, int total)
     if (!m_dialog) {
         if (m_clock.elapsed() < m_delayMs || done >= total)
             return;
-        showDialog(total);
+        createDialog();
     }
     m_dialog->setMaximum(total);
     m_dialog->setLabelText(m_labelFormat.arg(done).arg(total));
     m_dialog->setValue(done);
+    m_dialog->show();
     QCoreApplication::processEvents();
 }
 
@@ -33,7 +34,7 @@ std::function<void(int, int)> ProgressGuard::reporter()
     return [this](int done, int total) { setProgress(done, total); };
 }
 
-void ProgressGuard::showDialog(int total)
+void ProgressGuard::createDialog()
 {
     m_dialog = new QProgressDialog(m_parent);
     m_dialog->setWindowTitle(m_title);
@@ -44,8 +45,6 @@ void ProgressGuard::showDialog(int total)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
-    m_dialog->setRange(0, total);
-    m_dialog->show();
 }
 
 bool ProgressGuard::eventFilter(QObject *watched, QEvent *event)

@@ -31,7 +31,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showDialog(int total);
+    void createDialog();
 
     QWidget *m_parent;
     QString m_title;
