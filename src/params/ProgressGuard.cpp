@@ -12,6 +12,9 @@ ProgressGuard::ProgressGuard(QWidget *parent, const QString &title, const QStrin
 
 ProgressGuard::~ProgressGuard()
 {
+    // The filter must not see the events of a dialog half destroyed.
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
     delete m_dialog;
 }
 
