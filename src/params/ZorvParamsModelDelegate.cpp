@@ -2,10 +2,7 @@
 
 #include "ColorWidget.h"
 #include "ParamsModelItem.h"
-#if __has_include("cliche/ZorvClicheLineEdit.h")
 #include "cliche/ZorvClicheLineEdit.h"
-#define ZORV_HAVE_CLICHE_EDIT 1
-#endif
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -80,17 +77,10 @@ QWidget *createListEditor(QWidget *parent, const QModelIndex &index)
 
 QWidget *createClicheEditor(QWidget *parent, const QModelIndex &index)
 {
-#ifdef ZORV_HAVE_CLICHE_EDIT
+    // Markup goes in through the editor's own menu: no mask and no validator here.
     return new ZorvClicheLineEdit(parent, index.data(MaxRole), index.data(CanDoubleWidthRole),
         index.data(CanPictureRole), index.data(CanLineFeedRole), index.data(CanAlignmentRole),
         index.data(CanFontRole));
-#else
-    // Until the cliche line editor is in the tree: a plain line editor with its length limit.
-    auto *editor = new QLineEdit(parent);
-    if (index.data(MaxRole).isValid())
-        editor->setMaxLength(index.data(MaxRole).toInt());
-    return editor;
-#endif
 }
 
 } // namespace
