@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRegExpValidator>
 #include <QSignalBlocker>
+#include <limits>
 
 namespace {
 
@@ -50,7 +51,7 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     auto *editor = new QLineEdit(parent);
     const QVariant maxLength = index.data(MaxRole);
     if (maxLength.isValid())
-        editor->setMaxLength(maxLength.toInt());
+        editor->setMaxLength(static_cast<int>(qBound<qlonglong>(0, maxLength.toLongLong(), std::numeric_limits<int>::max())));
     const QVariant mask = index.data(MaskRole);
     if (mask.isValid())
         editor->setInputMask(mask.toString());
