@@ -187,9 +187,7 @@ int libzorv_get_param_bool(libzorv_handle handle, int param_id)
 {
     int result = 0;
     paramCall("libzorv_get_param_bool", handle, std::to_string(param_id), [&](Call &call, Handle &h) {
-        // A number kept as such comes back as it is, as a driver core may answer other than 0 or 1.
-        const ParamValue &value = h.param(param_id);
-        result = value.kind == ParamValue::Kind::Int ? static_cast<int>(value.asInt64()) : (value.asBool() ? 1 : 0);
+        result = h.param(param_id).flagAnswer();
         call.finish(result);
     });
     return result;
