@@ -170,11 +170,12 @@ void TestParamsReadWrite::read_boolCheckedOnlyForOne_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("checkState");
-    QTest::newRow("true") << oneSetting(QStringLiteral("bool"), QStringLiteral("true")) << 2;
-    QTest::newRow("false") << oneSetting(QStringLiteral("bool"), QStringLiteral("false")) << 0;
-    QTest::newRow("one") << oneSetting(QStringLiteral("int"), QStringLiteral("1")) << 2;
-    QTest::newRow("two") << oneSetting(QStringLiteral("int"), QStringLiteral("2")) << 0;
-    QTest::newRow("minus one") << oneSetting(QStringLiteral("int"), QStringLiteral("-1")) << 0;
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("true") << oneSetting(QStringLiteral("bool"), QStringLiteral("true")) << 2 << QStringLiteral("1");
+    QTest::newRow("false") << oneSetting(QStringLiteral("bool"), QStringLiteral("false")) << 0 << QStringLiteral("0");
+    QTest::newRow("one") << oneSetting(QStringLiteral("int"), QStringLiteral("1")) << 2 << QStringLiteral("1");
+    QTest::newRow("two") << oneSetting(QStringLiteral("bool"), QStringLiteral("2")) << 0 << QStringLiteral("2");
+    QTest::newRow("minus one") << oneSetting(QStringLiteral("bool"), QStringLiteral("-1")) << 0 << QStringLiteral("-1");
 }
 
 void TestParamsReadWrite::read_boolCheckedOnlyForOne()
@@ -185,7 +186,10 @@ void TestParamsReadWrite::read_boolCheckedOnlyForOne()
     ParamsModel *model = openModel(sim);
     QCOMPARE(valueCell(model).data(Qt::CheckStateRole), QVariant(checkState));
     QCOMPARE(valueCell(model).data(InitialValueRole), QVariant(checkState));
-    QCOMPARE(callsMade(sim, QStringLiteral("libzorv_get_param_bool")).size(), 1);
+    const QStringList reads = sim.calls(QStringLiteral("libzorv_get_param_bool"));
+    QCOMPARE(reads.size(), 1);
+    QFETCH(QString, answer);
+    QVERIFY2(reads.at(0).endsWith(QStringLiteral(" -> ") + answer), qPrintable(reads.at(0)));
 }
 
 void TestParamsReadWrite::read_textIsReadWhole_data()
