@@ -57,7 +57,7 @@ int setSettings(Call &call, const wchar_t *text)
     for (const std::string &key : given.getMemberNames()) {
         const SettingSpec *spec = findSetting(key);
         if (spec && !convertSetting(*spec, given[key], settings[key]))
-            return call.fail(Error::BadSettings, "Некорректное значение настройки «" + key + "»");
+            return call.fail(Error::BadSettings, "Некорректные настройки: недопустимое значение «" + key + "»");
     }
     return adopt(call, settings);
 }

@@ -207,12 +207,15 @@ Qt::ItemFlags ParamsModel::flags(const QModelIndex &index) const
 
 bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    // Only the value cells are edited; a warning is asked only for a change that can be stored.
+    // A warning is asked only for a change that can be stored.
     if (!index.isValid())
         return false;
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
         return false;
     ParamsModelItem *item = itemFor(index);
+    // A value stored before the first read would be overwritten by it; sections have no value.
+    if (!item->readFromDevice(m_handle))
+        return false;
     if (!confirmChange(item, value))
         return false;
     item->setData(role, value);

@@ -2,10 +2,7 @@
 
 #include "ColorWidget.h"
 #include "ParamsModelItem.h"
-#if __has_include("cliche/ZorvClicheLineEdit.h")
 #include "cliche/ZorvClicheLineEdit.h"
-#define ZORV_HAVE_CLICHE_EDIT 1
-#endif
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,6 +12,7 @@
 #include <QPainterPath>
 #include <QRegExpValidator>
 #include <QSignalBlocker>
+#include <limits>
 
 namespace {
 
@@ -53,7 +51,7 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     auto *editor = new QLineEdit(parent);
     const QVariant maxLength = index.data(MaxRole);
     if (maxLength.isValid())
-        editor->setMaxLength(maxLength.toInt());
+        editor->setMaxLength(static_cast<int>(qBound<qlonglong>(0, maxLength.toLongLong(), std::numeric_limits<int>::max())));
     const QVariant mask = index.data(MaskRole);
     if (mask.isValid())
         editor->setInputMask(mask.toString());
@@ -80,17 +78,10 @@ QWidget *createListEditor(QWidget *parent, const QModelIndex &index)
 
 QWidget *createClicheEditor(QWidget *parent, const QModelIndex &index)
 {
-#ifdef ZORV_HAVE_CLICHE_EDIT
+    // Markup goes in through the editor's own menu: no mask and no validator here.
     return new ZorvClicheLineEdit(parent, index.data(MaxRole), index.data(CanDoubleWidthRole),
         index.data(CanPictureRole), index.data(CanLineFeedRole), index.data(CanAlignmentRole),
         index.data(CanFontRole));
-#else
-    // Until the cliche line editor is in the tree: a plain line editor with its length limit.
-    auto *editor = new QLineEdit(parent);
-    if (index.data(MaxRole).isValid())
-        editor->setMaxLength(index.data(MaxRole).toInt());
-    return editor;
-#endif
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+// Asks for the font number of a font mark in a cliche line.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class FontInClicheDialog;
+}
+
+class FontInClicheDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FontInClicheDialog(QWidget *parent = nullptr);
+    ~FontInClicheDialog() override;
+
+    // The number chosen, or -1 when the user cancelled.
+    static int getFontNumber(QWidget *parent, const QString &title);
+
+private slots:
+    void on_buttonBox_accepted();
+    void on_buttonBox_rejected();
+
+private:
+    std::unique_ptr<Ui::FontInClicheDialog> ui;
+    int value = 0;
+};

@@ -1,0 +1,118 @@
+// Line editor for cliche lines: its context menu inserts the markup that the device prints.
+#include "ZorvClicheLineEdit.h"
+
+#include "cliche/ClicheMarks.h"
+#include "cliche/FontInClicheDialog.h"
+#include "cliche/LineFeedInClicheDialog.h"
+#include "cliche/ZorvPictureInClicheDialog.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <limits>
+
+namespace {
+
+QString enclosed(QChar mark, const QString &body)
+{
+    return mark + body + mark;
+}
+
+} // namespace
+
+ZorvClicheLineEdit::ZorvClicheLineEdit(QWidget *parent, const QVariant &maxLength,
+                                       const QVariant &canDoubleWidth, const QVariant &canPicture,
+                                       const QVariant &canLineFeed, const QVariant &canAlignment,
+                                       const QVariant &canFont)
+    : QLineEdit(parent)
+    , canDoubleWidth(canDoubleWidth.toBool())
+    , canPicture(canPicture.toBool())
+    , canLineFeed(canLineFeed.toBool())
+    , canAlignment(canAlignment.toBool())
+    , canFont(canFont.toBool())
+{
+    bool ok = false;
+    const qlonglong length = maxLength.toLongLong(&ok);
+    if (maxLength.isValid() && ok)
+        setMaxLength(static_cast<int>(qBound<qlonglong>(0, length, std::numeric_limits<int>::max())));
+}
+
+void ZorvClicheLineEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu is a child of the editor: should the editor go while the menu is open, the menu
+    // goes with it, and the pointer tells.
+    QPointer<QMenu> menu = createStandardContextMenu();
+    if (canDoubleWidth)
+        menu->addAction(tr("Символ удвоения"), this, &ZorvClicheLineEdit::addDoubleCharAtCursor);
+    if (canPicture)
+        menu->addAction(tr("Изображение из памяти"), this, &ZorvClicheLineEdit::addPicture);
+    if (canLineFeed)
+        menu->addAction(tr("Промотать ЧЛ"), this, &ZorvClicheLineEdit::addLineFeed);
+    if (canAlignment) {
+        menu->addAction(tr("Выровнять по левому краю"), this, &ZorvClicheLineEdit::addLeftAlignment);
+        menu->addAction(tr("Выровнять по центру"), this, &ZorvClicheLineEdit::addCenterAlignment);
+        menu->addAction(tr("Выровнять по правому краю"), this, &ZorvClicheLineEdit::addRightAlignment);
+    }
+    if (canFont)
+        menu->addAction(tr("Шрифт"), this, &ZorvClicheLineEdit::addFont);
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void ZorvClicheLineEdit::addLineFeed()
+{
+    const int pixels = LineFeedInClicheDialog::getLineFeedPixels(this, tr("Промотать ЧЛ"));
+    if (pixels >= 0)
+        insertAtCursor(enclosed(ClicheMark::LineFeed, QString::number(pixels)));
+}
+
+void ZorvClicheLineEdit::addDoubleCharAtCursor()
+{
+    insertAtCursor(ClicheMark::DoubleWidth);
+}
+
+void ZorvClicheLineEdit::addPicture()
+{
+    const QString body = ZorvPictureInClicheDialog::getPictureTag(this, text(), tr("Изображение из памяти"));
+    if (body.isEmpty())
+        return;
+    const QString tag = enclosed(ClicheMark::Picture, body);
+    // A tag cut by the maximum length would no longer be a tag.
+    if (tag.length() <= maxLength())
+        setText(tag);
+}
+
+void ZorvClicheLineEdit::addLeftAlignment()
+{
+    insertAtCursor(ClicheMark::AlignLeft);
+}
+
+void ZorvClicheLineEdit::addCenterAlignment()
+{
+    insertAtCursor(ClicheMark::AlignCenter);
+}
+
+void ZorvClicheLineEdit::addRightAlignment()
+{
+    insertAtCursor(ClicheMark::AlignRight);
+}
+
+void ZorvClicheLineEdit::addFont()
+{
+    const int number = FontInClicheDialog::getFontNumber(this, tr("Шрифт"));
+    if (number >= 0)
+        insertAtCursor(enclosed(ClicheMark::Font, QString::number(number)));
+}
+
+// The mark goes in at the cursor (a selection stays as it is) and the whole text is set anew,
+// so the maximum length cuts the end of the line. A mark that would itself be cut is left out:
+// half a mark would print as garbage.
+void ZorvClicheLineEdit::insertAtCursor(const QString &mark)
+{
+    const int at = cursorPosition();
+    if (mark.length() > 1 && at + mark.length() > maxLength())
+        return;
+    QString line = text();
+    line.insert(at, mark);
+    setText(line);
+}
