@@ -187,7 +187,7 @@ int libzorv_get_param_bool(libzorv_handle handle, int param_id)
 {
     int result = 0;
     paramCall("libzorv_get_param_bool", handle, std::to_string(param_id), [&](Call &call, Handle &h) {
-        result = h.param(param_id).asBool() ? 1 : 0;
+        result = h.param(param_id).flagAnswer();
         call.finish(result);
     });
     return result;

@@ -123,6 +123,13 @@ bool ParamValue::asBool() const
     return false;
 }
 
+int ParamValue::flagAnswer() const
+{
+    if (kind == Kind::Bool && integer != 0)
+        return static_cast<int>(integer);
+    return asBool() ? 1 : 0;
+}
+
 std::string ParamValue::asText() const
 {
     switch (kind) {
@@ -146,8 +153,13 @@ ParamValue ParamValue::fromWorld(const Json::Value &entry)
         return ofInt(plain.asInt64());
     if (type == "double")
         return ofDouble(plain.asDouble());
-    if (type == "bool")
-        return ofBool(plain.asBool());
+    if (type == "bool") {
+        // A number other than 0 or 1 is what the device answers when asked for the flag.
+        ParamValue p = ofBool(plain.asBool());
+        if (plain.kind == Kind::Int && plain.integer != 0 && plain.integer != 1)
+            p.integer = plain.integer;
+        return p;
+    }
     if (type == "string")
         return ofString(plain.asText());
     if (type == "color") {

@@ -12,7 +12,7 @@ struct ParamValue {
     enum class Kind { None, Int, Double, Bool, String, Color };
 
     Kind kind = Kind::None;
-    int64_t integer = 0; // Int and Color
+    int64_t integer = 0; // Int and Color; Bool: the device's own answer when not 0 or 1
     double real = 0;
     bool flag = false;
     std::string text; // UTF-8
@@ -29,6 +29,8 @@ struct ParamValue {
     int64_t asInt64() const;
     double asDouble() const;
     bool asBool() const;
+    // What libzorv_get_param_bool answers: 1 or 0, or a flag's own number from the world.
+    int flagAnswer() const;
     std::string asText() const;
 
     // A device setting as the world holds it: {"type": ..., "value": ...}. A plain JSON value

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QQueue>
 #include <QTest>
@@ -31,6 +34,14 @@ QPointer<QWidget> &lastHandled()
     return w;
 }
 
+// How long the head of the queue has waited; restarted whenever the queue starts anew, so
+// that an action left over from an earlier test cannot time out the next test's first one.
+QElapsedTimer &waited()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
 void poll();
 
 void schedule()
@@ -43,20 +54,19 @@ void poll()
 {
     if (queue().isEmpty())
         return;
-    static QElapsedTimer waited;
-    if (!waited.isValid())
-        waited.start();
+    if (!waited().isValid())
+        waited().start();
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal != lastHandled() && modal->isVisible()) {
-        waited.invalidate();
+        waited().invalidate();
         Pending next = queue().dequeue();
         lastHandled() = modal;
         next.action(modal);
         schedule();
         return;
     }
-    if (waited.elapsed() > queue().head().timeoutMs) {
-        waited.invalidate();
+    if (waited().elapsed() > queue().head().timeoutMs) {
+        waited().invalidate();
         queue().clear();
         if (modal) {
             qWarning("ModalDriver: no answer came for %s, rejecting it", qPrintable(modal->objectName()));
@@ -83,8 +93,10 @@ void whenModal(const QList<Action> &actions, int timeoutMs)
     for (const Action &a : actions)
         queue().enqueue({a, timeoutMs});
     lastHandled() = QApplication::activeModalWidget();
-    if (idle)
+    if (idle) {
+        waited().invalidate();
         schedule();
+    }
 }
 
 bool allActionsRun()
@@ -95,6 +107,7 @@ bool allActionsRun()
 void clearActions()
 {
     queue().clear();
+    waited().invalidate();
 }
 
 QAbstractButton *findButton(QWidget *root, const QString &objectNameOrText)
@@ -151,6 +164,36 @@ Action recordAndClick(SeenBox *seen, const QString &buttonText)
                 seen->buttons << b->text();
         }
         clickButton(buttonText)(modal);
+    };
+}
+
+Action answerFileDialog(const QString &path, SeenFileDialog *seen)
+{
+    return [path, seen](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            qWarning("ModalDriver: %s is not a file dialog, rejecting it", modal->metaObject()->className());
+            reject()(modal);
+            return;
+        }
+        if (seen) {
+            seen->shown = true;
+            seen->caption = dialog->windowTitle();
+            seen->proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            seen->nameFilters = dialog->nameFilters();
+            seen->acceptMode = dialog->acceptMode();
+        }
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        // selectFile() leaves the name alone while its line edit has the focus: type it there.
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QFileInfo(path).absoluteFilePath());
+        else
+            dialog->selectFile(QFileInfo(path).absoluteFilePath());
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own override is protected
     };
 }
 

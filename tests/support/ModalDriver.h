@@ -37,6 +37,19 @@ struct SeenBox {
 };
 Action recordAndClick(SeenBox *seen, const QString &buttonText);
 
+// What a file dialog offered.
+struct SeenFileDialog {
+    bool shown = false;
+    QString caption;
+    QString proposedName; // the file name the dialog came up with, without its directory
+    QStringList nameFilters;
+    int acceptMode = -1; // QFileDialog::AcceptMode
+};
+// Answers a QFileDialog (the static QFileDialog functions show one on the offscreen platform):
+// chooses `path` without asking about overwriting, or cancels for an empty path. Any other
+// modal widget is rejected and leaves seen->shown false.
+Action answerFileDialog(const QString &path, SeenFileDialog *seen = nullptr);
+
 QAbstractButton *findButton(QWidget *root, const QString &objectNameOrText);
 
 } // namespace ModalDriver

@@ -1,0 +1,37 @@
+#include "DeviceIdentity.h"
+
+#include "entry/DriverCalls.h"
+#include "entry/ParamNumbers.h"
+
+#include <QRegularExpression>
+
+DeviceIdentity readDeviceIdentity(libzorv_handle handle, IdentityParts parts)
+{
+    DeviceIdentity device;
+    libzorv_set_param_int(handle, Param::QueryKind, QueryKind::State);
+    callChecked(handle, libzorv_query_data);
+    device.name = readParamString(handle, Param::DeviceName);
+    device.serial = readParamString(handle, Param::SerialNumber);
+    device.version = readParamString(handle, Param::Version);
+    if (parts.testFlag(IdentityPart::Model))
+        device.model = libzorv_get_param_int(handle, Param::ModelNumber);
+    if (parts.testFlag(IdentityPart::Configuration)) {
+        libzorv_set_param_int(handle, Param::QueryConfiguration, 1);
+        libzorv_set_param_int(handle, Param::QueryKind, QueryKind::Version);
+        callChecked(handle, libzorv_query_data);
+        device.configuration = readParamString(handle, Param::Version);
+    }
+    return device;
+}
+
+QString fileDeviceName(const DeviceIdentity &device)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    return QString(device.name).replace(whitespace, QStringLiteral("_"));
+}
+
+QString defaultFileName(const DeviceIdentity &device, const QString &extension)
+{
+    const QString configuration = QString(device.configuration).replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("%1_%2.%3").arg(fileDeviceName(device), configuration, extension);
+}

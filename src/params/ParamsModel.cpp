@@ -1,0 +1,244 @@
+#include "ParamsModel.h"
+
+#include "entry/DriverCalls.h"
+#include "entry/ParamNumbers.h"
+
+#include <json/json.h>
+
+#include <QColor>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+QString text(const Json::Value &value)
+{
+    return QString::fromStdString(value.asString());
+}
+
+void storeTyped(ParamsModelItem *item, const Json::Value &parameter)
+{
+    const std::string type = parameter["type"].asString();
+    if (type == "int") {
+        item->setData(TypeRole, static_cast<int>(ParamType::Int));
+        if (parameter.isMember("min"))
+            item->setData(MinRole, parameter["min"].asInt());
+        if (parameter.isMember("max"))
+            item->setData(MaxRole, parameter["max"].asInt());
+    } else if (type == "color") {
+        item->setData(TypeRole, static_cast<int>(ParamType::Color));
+    } else if (type == "list") {
+        item->setData(TypeRole, static_cast<int>(ParamType::List));
+        if (parameter.isMember("values"))
+            item->setData(ListValuesRole, QString::fromStdString(Json::FastWriter().write(parameter["values"])));
+    } else if (type == "string") {
+        const bool cliche = parameter["is_cliche"].asBool();
+        item->setData(TypeRole, static_cast<int>(cliche ? ParamType::Cliche : ParamType::String));
+        if (parameter.isMember("max_length"))
+            item->setData(MaxRole, parameter["max_length"].asUInt());
+        if (parameter.isMember("mask"))
+            item->setData(MaskRole, text(parameter["mask"]));
+        if (parameter.isMember("validator"))
+            item->setData(ValidatorRole, text(parameter["validator"]));
+        const std::pair<const char *, int> flags[] = {{"can_double_width", CanDoubleWidthRole},
+            {"can_picture", CanPictureRole}, {"can_line_feed", CanLineFeedRole},
+            {"can_alignment", CanAlignmentRole}, {"can_font", CanFontRole}};
+        for (const auto &flag : flags) {
+            if (parameter.isMember(flag.first))
+                item->setData(flag.second, parameter[flag.first].asInt());
+        }
+    } else if (type == "bool") {
+        item->setData(TypeRole, static_cast<int>(ParamType::Bool));
+    }
+}
+
+bool isKnownType(const std::string &type)
+{
+    return type == "int" || type == "color" || type == "list" || type == "string" || type == "bool";
+}
+
+} // namespace
+
+QString readParametersMapping(libzorv_handle handle)
+{
+    libzorv_set_param_str(handle, Param::MappingName, toWide(QStringLiteral("GuiParametersMapping")).c_str());
+    libzorv_util_mapping(handle);
+    return readParamString(handle, Param::MappingJson, 1024);
+}
+
+ParamsModel::ParamsModel(const QString &mapping, libzorv_handle handle, QWidget *parent)
+    : QAbstractItemModel(parent)
+    , m_root(std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr))
+    , m_handle(handle)
+    , m_parentWidget(parent)
+{
+    m_root->setData(ValueRole, tr("Значение"));
+    Json::Value sections;
+    Json::Reader reader;
+    // A broken mapping shows what was parsed before the break.
+    reader.parse(mapping.toStdString(), sections, false);
+    buildTree(sections);
+}
+
+ParamsModel::~ParamsModel() = default;
+
+void ParamsModel::buildTree(const Json::Value &sections)
+{
+    // Indexing by position raises the JSON library's error for an object with members.
+    for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
+        const Json::Value &section = sections[i];
+        auto *sectionItem = new ParamsModelItem(-1, text(section["section"]), false, m_root.get());
+        m_root->appendChild(sectionItem);
+        const Json::Value &parameters = section["parameters"];
+        for (Json::ArrayIndex j = 0; j < parameters.size(); ++j)
+            addParameter(sectionItem, parameters[j]);
+        if (sectionItem->childCount() == 0)
+            m_root->removeChild(sectionItem->row());
+    }
+}
+
+void ParamsModel::addParameter(ParamsModelItem *section, const Json::Value &parameter)
+{
+    auto *item = new ParamsModelItem(parameter["number"].asInt(), text(parameter["name"]), true, section);
+    section->appendChild(item);
+    item->setOnChangeWarning(text(parameter["on_change_warning"]));
+    if (!isKnownType(parameter["type"].asString()))
+        return;
+    storeTyped(item, parameter);
+    if (parameter.isMember("is_local"))
+        item->setIsLocal(parameter["is_local"].asInt() != 0);
+}
+
+ParamsModelItem *ParamsModel::itemFor(const QModelIndex &index) const
+{
+    if (!index.isValid() || !index.internalPointer())
+        return m_root.get();
+    return static_cast<ParamsModelItem *>(index.internalPointer());
+}
+
+QModelIndex ParamsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    ParamsModelItem *child = itemFor(parent)->child(row);
+    return child ? createIndex(row, column, child) : QModelIndex();
+}
+
+QModelIndex ParamsModel::parent(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    ParamsModelItem *parentItem = itemFor(index)->parent();
+    if (!parentItem || parentItem == m_root.get())
+        return QModelIndex();
+    return createIndex(parentItem->row(), 0, parentItem);
+}
+
+int ParamsModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return itemFor(parent)->childCount();
+}
+
+int ParamsModel::columnCount(const QModelIndex &) const
+{
+    return 2;
+}
+
+QVariant ParamsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    ParamsModelItem *item = itemFor(index);
+    return index.column() == 0 ? nameData(item, role) : valueData(item, role);
+}
+
+QVariant ParamsModel::nameData(const ParamsModelItem *item, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return item->name();
+    if (role == Qt::ToolTipRole)
+        return item->isParameter() ? tr("Параметр #%1 (%2)").arg(QString::number(item->number()), item->name()) : item->name();
+    return QVariant();
+}
+
+QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
+{
+    if (!item->readFromDevice(m_handle))
+        return QVariant();
+    const auto type = static_cast<ParamType>(item->type());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (type == ParamType::Color) {
+            const QRgb rgb = item->data(ValueRole).toUInt();
+            return QStringLiteral("R:%1 G:%2 B:%3").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
+        }
+        return type == ParamType::Bool ? QVariant() : item->data(ValueRole);
+    case Qt::EditRole:
+        return type == ParamType::Bool ? QVariant() : item->data(ValueRole);
+    case Qt::CheckStateRole:
+        return type == ParamType::Bool ? item->data(ValueRole) : QVariant();
+    case ColorValueRole:
+        if (type != ParamType::Color)
+            return QVariant();
+        // Kept as stored: the alpha of the device's 0x00RRGGBB stays 0.
+        return QColor::fromRgba(static_cast<QRgb>(item->data(ValueRole).toInt()));
+    default:
+        return role > ValueRole ? item->data(role) : QVariant();
+    }
+}
+
+Qt::ItemFlags ParamsModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const ParamsModelItem *item = itemFor(index);
+    const Qt::ItemFlags defaults = QAbstractItemModel::flags(index);
+    if (item->readFailed())
+        return defaults & ~Qt::ItemIsEnabled;
+    if (index.column() == 1 && item->isParameter()) {
+        if (item->type() == static_cast<int>(ParamType::Bool))
+            return defaults | Qt::ItemIsEditable | Qt::ItemIsUserCheckable;
+        return defaults | Qt::ItemIsEditable;
+    }
+    return defaults;
+}
+
+bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    // A warning is asked only for a change that can be stored.
+    if (!index.isValid())
+        return false;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
+        return false;
+    ParamsModelItem *item = itemFor(index);
+    // A value stored before the first read would be overwritten by it; sections have no value.
+    if (!item->readFromDevice(m_handle))
+        return false;
+    if (!confirmChange(item, value))
+        return false;
+    item->setData(role, value);
+    emit dataChanged(index, index);
+    return true;
+}
+
+bool ParamsModel::confirmChange(const ParamsModelItem *item, const QVariant &value) const
+{
+    if (item->onChangeWarning().isEmpty() || item->isInitialValue(value))
+        return true;
+    return QMessageBox::warning(m_parentWidget, tr("Предупреждение"), item->onChangeWarning(),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        == QMessageBox::Yes;
+}
+
+QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    if (section == 0)
+        return m_root->name();
+    if (section == 1)
+        return m_root->data(ValueRole);
+    return QVariant();
+}

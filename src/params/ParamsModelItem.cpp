@@ -1,0 +1,245 @@
+#include "ParamsModelItem.h"
+
+#include "entry/DriverCalls.h"
+#include "entry/ParamNumbers.h"
+
+#include <json/json.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isIntegerKind(const QVariant &v)
+{
+    switch (static_cast<QMetaType::Type>(v.userType())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Values of different integer kinds are the same when their numbers are; anything else must
+// match in type too, so that a text "2" never equals the number 2.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    if (isIntegerKind(a) && isIntegerKind(b)) {
+        const bool aUnsigned = a.userType() == QMetaType::ULongLong || a.userType() == QMetaType::ULong;
+        const bool bUnsigned = b.userType() == QMetaType::ULongLong || b.userType() == QMetaType::ULong;
+        if (aUnsigned || bUnsigned) {
+            const qlonglong signedSide = aUnsigned ? b.toLongLong() : a.toLongLong();
+            if (aUnsigned && bUnsigned)
+                return a.toULongLong() == b.toULongLong();
+            return signedSide >= 0
+                && static_cast<qulonglong>(signedSide) == (aUnsigned ? a.toULongLong() : b.toULongLong());
+        }
+        return a.toLongLong() == b.toLongLong();
+    }
+    return a.userType() == b.userType() && a == b;
+}
+
+// The device reports integers as doubles; out-of-range and NaN readings must not be undefined.
+int truncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+QVector<QPair<int, QString>> parseListChoices(const QString &json)
+{
+    QVector<QPair<int, QString>> choices;
+    Json::Value values;
+    Json::Reader reader;
+    reader.parse(json.toStdString(), values, false);
+    if (!values.isArray())
+        return choices;
+    for (const Json::Value &entry : values) {
+        // Reached from painting and editing, where an exception would end the program: an
+        // entry whose key is no integer is left out instead.
+        if (!entry.isObject() || !entry["key"].isConvertibleTo(Json::intValue))
+            continue;
+        const Json::Value &description = entry["description"];
+        if (!description.isConvertibleTo(Json::stringValue))
+            continue;
+        choices.append({entry["key"].asInt(), QString::fromStdString(description.asString())});
+    }
+    return choices;
+}
+
+ParamsModelItem::ParamsModelItem(int number, const QString &name, bool isParameter, ParamsModelItem *parent)
+    : m_parent(parent)
+    , m_name(name)
+    , m_number(number)
+    , m_isParameter(isParameter)
+{
+}
+
+ParamsModelItem::~ParamsModelItem()
+{
+    qDeleteAll(m_children);
+}
+
+ParamsModelItem *ParamsModelItem::child(int row) const
+{
+    return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr;
+}
+
+int ParamsModelItem::childCount() const
+{
+    return m_children.size();
+}
+
+int ParamsModelItem::row() const
+{
+    return m_row;
+}
+
+void ParamsModelItem::appendChild(ParamsModelItem *child)
+{
+    child->m_parent = this;
+    child->m_row = m_children.size();
+    m_children.append(child);
+}
+
+void ParamsModelItem::removeChild(int row)
+{
+    if (row < 0 || row >= m_children.size())
+        return;
+    delete m_children.takeAt(row);
+    for (int i = row; i < m_children.size(); ++i)
+        m_children.at(i)->m_row = i;
+}
+
+QVariant ParamsModelItem::stored(int role) const
+{
+    for (const auto &entry : m_values) {
+        if (entry.first == role)
+            return entry.second;
+    }
+    return QVariant();
+}
+
+void ParamsModelItem::store(int role, const QVariant &value)
+{
+    for (auto &entry : m_values) {
+        if (entry.first == role) {
+            entry.second = value;
+            return;
+        }
+    }
+    m_values.emplace_back(role, value);
+}
+
+QVariant ParamsModelItem::data(int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        role = ValueRole;
+    return stored(role);
+}
+
+bool ParamsModelItem::isInitialValue(const QVariant &value) const
+{
+    return sameValue(stored(InitialValueRole), value);
+}
+
+int ParamsModelItem::type() const
+{
+    return stored(TypeRole).toInt();
+}
+
+void ParamsModelItem::setData(int role, const QVariant &value)
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole)
+        role = ValueRole;
+    if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value))
+        m_changed = true;
+    store(role, value);
+    if (type() != static_cast<int>(ParamType::List))
+        return;
+    // A list keeps its key and its description in step; these follow-up writes are not edits.
+    if (role == ValueRole) {
+        const QString text = value.toString();
+        int key = 0;
+        for (auto it = m_listValues.cbegin(); it != m_listValues.cend(); ++it) {
+            if (it.value() == text) {
+                key = it.key();
+                break;
+            }
+        }
+        store(ListKeyRole, key);
+    } else if (role == ListKeyRole) {
+        store(ValueRole, m_listValues.value(value.toInt()));
+    }
+}
+
+bool ParamsModelItem::readFromDevice(libzorv_handle handle)
+{
+    if (m_loaded)
+        return true;
+    if (m_readFailed || m_number < 0)
+        return false;
+    libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(m_number));
+    if (libzorv_read_device_setting(handle) < 0) {
+        m_readFailed = true;
+        return false;
+    }
+    fetchValue(handle);
+    store(InitialValueRole, stored(ValueRole));
+    m_loaded = true;
+    return true;
+}
+
+void ParamsModelItem::fetchValue(libzorv_handle handle)
+{
+    switch (static_cast<ParamType>(type())) {
+    case ParamType::Int:
+        store(ValueRole, truncateToInt(libzorv_get_param_double(handle, Param::DeviceSettingValue)));
+        break;
+    case ParamType::List:
+        fetchListValue(handle);
+        break;
+    case ParamType::Bool:
+        store(ValueRole, libzorv_get_param_bool(handle, Param::DeviceSettingValue) == 1 ? 2 : 0);
+        break;
+    case ParamType::Color:
+        store(ValueRole, libzorv_get_param_int(handle, Param::DeviceSettingValue));
+        break;
+    case ParamType::String:
+    case ParamType::Cliche:
+        store(ValueRole, readParamString(handle, Param::DeviceSettingValue, 64));
+        break;
+    }
+}
+
+void ParamsModelItem::fetchListValue(libzorv_handle handle)
+{
+    const unsigned key = libzorv_get_param_int(handle, Param::DeviceSettingValue);
+    const QVariant choices = stored(ListValuesRole);
+    if (choices.isValid()) {
+        m_listValues.clear();
+        for (const auto &choice : parseListChoices(choices.toString()))
+            m_listValues.insert(choice.first, choice.second);
+    }
+    const int k = static_cast<int>(key);
+    if (!m_listValues.contains(k))
+        m_listValues.insert(k, QString());
+    store(ValueRole, m_listValues.value(k));
+    store(ListKeyRole, key);
+}

@@ -1,0 +1,92 @@
+// One node of the device parameter tree: the root, a section or a parameter with its value.
+#pragma once
+
+#include <zorv10/libzorv10.h>
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <utility>
+#include <vector>
+
+enum class ParamType { Int = 0, String = 1, List = 2, Bool = 3, Cliche = 4, Color = 5 };
+
+enum ParamRole {
+    ValueRole = Qt::UserRole,
+    TypeRole,
+    MinRole,
+    MaxRole,
+    ListValuesRole,
+    ListKeyRole,
+    MaskRole,
+    ValidatorRole,
+    CanDoubleWidthRole,
+    CanPictureRole,
+    CanLineFeedRole,
+    InitialValueRole,
+    CanAlignmentRole,
+    CanFontRole,
+    ColorValueRole
+};
+
+// The choices of a list parameter, from its "values" JSON text, in their order.
+QVector<QPair<int, QString>> parseListChoices(const QString &json);
+
+class ParamsModelItem
+{
+public:
+    ParamsModelItem(int number, const QString &name, bool isParameter, ParamsModelItem *parent);
+    ~ParamsModelItem();
+
+    ParamsModelItem(const ParamsModelItem &) = delete;
+    ParamsModelItem &operator=(const ParamsModelItem &) = delete;
+
+    ParamsModelItem *child(int row) const;
+    int childCount() const;
+    int row() const;
+    void appendChild(ParamsModelItem *child);
+    void removeChild(int row);
+
+    QVariant data(int role) const;
+    void setData(int role, const QVariant &value);
+    bool readFromDevice(libzorv_handle handle);
+    // Whether value is the one read from the device (numbers of any integer kind by value).
+    bool isInitialValue(const QVariant &value) const;
+
+    int type() const;
+    int number() const { return m_number; }
+    QString name() const { return m_name; }
+    ParamsModelItem *parent() const { return m_parent; }
+    bool isParameter() const { return m_isParameter; }
+    bool loaded() const { return m_loaded; }
+    bool readFailed() const { return m_readFailed; }
+    bool changed() const { return m_changed; }
+    bool isLocal() const { return m_isLocal; }
+    void setIsLocal(bool local) { m_isLocal = local; }
+    QString onChangeWarning() const { return m_onChangeWarning; }
+    void setOnChangeWarning(const QString &warning) { m_onChangeWarning = warning; }
+    QMap<int, QString> listValues() const { return m_listValues; }
+
+private:
+    QVariant stored(int role) const;
+    void store(int role, const QVariant &value);
+    void fetchValue(libzorv_handle handle);
+    void fetchListValue(libzorv_handle handle);
+
+    // A parameter holds a handful of roles: a flat list beats a map in size and speed.
+    std::vector<std::pair<int, QVariant>> m_values;
+    QVector<ParamsModelItem *> m_children;
+    ParamsModelItem *m_parent;
+    QMap<int, QString> m_listValues;
+    QString m_name;
+    QString m_onChangeWarning;
+    int m_number;
+    int m_row = 0;
+    bool m_isParameter;
+    bool m_loaded = false;
+    bool m_readFailed = false;
+    bool m_changed = false;
+    bool m_isLocal = false;
+};

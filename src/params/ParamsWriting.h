@@ -1,0 +1,18 @@
+// Writing the changed device parameters back and committing them in one step.
+#pragma once
+
+#include <zorv10/libzorv10.h>
+
+#include <QList>
+
+class ParamsModel;
+class ParamsModelItem;
+
+struct WriteResult {
+    bool committed = false;
+    // The locally kept parameters that were written, in the order of the tree.
+    QList<ParamsModelItem *> localParameters;
+};
+
+// Asks whether to go on when a write fails and tells when the commit fails.
+WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle);

@@ -1,0 +1,232 @@
+#include "ZorvParamsModelDelegate.h"
+
+#include "ColorWidget.h"
+#include "ParamsModelItem.h"
+#include "cliche/ZorvClicheLineEdit.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegExpValidator>
+#include <QSignalBlocker>
+#include <limits>
+
+namespace {
+
+const QHash<QString, QRegExp> &namedValidators()
+{
+    static const QHash<QString, QRegExp> table{
+        {QStringLiteral("IPv4"),
+            QRegExp(QStringLiteral("^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])"
+                                   "\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])$"),
+                Qt::CaseSensitive, QRegExp::RegExp)}};
+    return table;
+}
+
+ParamType typeOf(const QModelIndex &index)
+{
+    return static_cast<ParamType>(index.data(TypeRole).toInt());
+}
+
+QWidget *createIntEditor(QWidget *parent, const QModelIndex &index)
+{
+    auto *editor = new QDoubleSpinBox(parent);
+    editor->setDecimals(0);
+    editor->setSingleStep(1);
+    editor->setRange(0, 65535);
+    const QVariant min = index.data(MinRole);
+    if (min.isValid())
+        editor->setMinimum(static_cast<double>(min.toLongLong()));
+    const QVariant max = index.data(MaxRole);
+    if (max.isValid())
+        editor->setMaximum(static_cast<double>(max.toLongLong()));
+    return editor;
+}
+
+QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
+{
+    auto *editor = new QLineEdit(parent);
+    const QVariant maxLength = index.data(MaxRole);
+    if (maxLength.isValid())
+        editor->setMaxLength(static_cast<int>(qBound<qlonglong>(0, maxLength.toLongLong(), std::numeric_limits<int>::max())));
+    const QVariant mask = index.data(MaskRole);
+    if (mask.isValid())
+        editor->setInputMask(mask.toString());
+    const QVariant validator = index.data(ValidatorRole);
+    if (validator.isValid()) {
+        const QString name = validator.toString();
+        const QRegExp expression = namedValidators().value(name, QRegExp(name, Qt::CaseSensitive, QRegExp::RegExp));
+        // Owned by the editor, so that every edit does not leave one behind in the view.
+        editor->setValidator(new QRegExpValidator(expression, editor));
+    }
+    return editor;
+}
+
+QWidget *createListEditor(QWidget *parent, const QModelIndex &index)
+{
+    auto *editor = new QComboBox(parent);
+    const QVariant choices = index.data(ListValuesRole);
+    if (choices.isValid()) {
+        for (const auto &choice : parseListChoices(choices.toString()))
+            editor->addItem(choice.second, choice.first);
+    }
+    return editor;
+}
+
+QWidget *createClicheEditor(QWidget *parent, const QModelIndex &index)
+{
+    // Markup goes in through the editor's own menu: no mask and no validator here.
+    return new ZorvClicheLineEdit(parent, index.data(MaxRole), index.data(CanDoubleWidthRole),
+        index.data(CanPictureRole), index.data(CanLineFeedRole), index.data(CanAlignmentRole),
+        index.data(CanFontRole));
+}
+
+} // namespace
+
+ZorvParamsModelDelegate::ZorvParamsModelDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QWidget *ZorvParamsModelDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    // No display text: a section, a value the device refused, or a check box.
+    if (!index.data(Qt::DisplayRole).isValid())
+        return nullptr;
+    switch (typeOf(index)) {
+    case ParamType::Int:
+        return createIntEditor(parent, index);
+    case ParamType::String:
+        return createStringEditor(parent, index);
+    case ParamType::List: {
+        QWidget *editor = createListEditor(parent, index);
+        // Connected after filling: only the user's pick commits.
+        connect(static_cast<QComboBox *>(editor), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ZorvParamsModelDelegate::cmbEditingFinished);
+        return editor;
+    }
+    case ParamType::Cliche:
+        return createClicheEditor(parent, index);
+    case ParamType::Color: {
+        auto *editor = new ColorWidget(parent);
+        connect(editor, &ColorWidget::editingFinished, this, &ZorvParamsModelDelegate::editingFinished);
+        return editor;
+    }
+    case ParamType::Bool:
+        break;
+    }
+    return nullptr;
+}
+
+void ZorvParamsModelDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    switch (typeOf(index)) {
+    case ParamType::Int:
+        static_cast<QDoubleSpinBox *>(editor)->setValue(static_cast<double>(value.toLongLong()));
+        break;
+    case ParamType::String:
+    case ParamType::Cliche:
+        static_cast<QLineEdit *>(editor)->setText(value.toString());
+        break;
+    case ParamType::List: {
+        auto *combo = static_cast<QComboBox *>(editor);
+        // Setting up the editor is no pick of the user's.
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(combo->findText(value.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        break;
+    }
+    case ParamType::Color:
+        static_cast<ColorWidget *>(editor)->setColor(QColor::fromRgba(value.toUInt()));
+        break;
+    case ParamType::Bool:
+        break;
+    }
+}
+
+void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    switch (typeOf(index)) {
+    case ParamType::Int: {
+        auto *spin = static_cast<QDoubleSpinBox *>(editor);
+        spin->interpretText();
+        model->setData(index, static_cast<qlonglong>(spin->value()), Qt::EditRole);
+        break;
+    }
+    case ParamType::String:
+    case ParamType::Cliche:
+        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+        break;
+    case ParamType::List:
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+        break;
+    case ParamType::Color: {
+        QColor color = static_cast<ColorWidget *>(editor)->color();
+        color.setAlpha(0);
+        model->setData(index, static_cast<qlonglong>(color.rgba()), Qt::EditRole);
+        break;
+    }
+    case ParamType::Bool:
+        break;
+    }
+}
+
+void ZorvParamsModelDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect);
+}
+
+QSize ZorvParamsModelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 6);
+}
+
+void ZorvParamsModelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() == 0 || typeOf(index) != ParamType::Color) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    paintColor(painter, option, index);
+}
+
+void ZorvParamsModelDelegate::paintColor(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    QStyleOptionViewItem opt = option;
+    if (opt.state & QStyle::State_Selected)
+        painter->fillRect(opt.rect, opt.palette.brush(QPalette::Current, QPalette::Highlight));
+    initStyleOption(&opt, index);
+    QColor color = index.data(ColorValueRole).value<QColor>();
+    color.setAlpha(255);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const int side = opt.rect.height() - 4;
+    QPainterPath path;
+    path.addEllipse(QRectF(opt.rect.topLeft() + QPoint(2, 2), QSizeF(side, side)));
+    const QPen pen(opt.palette.brush(QPalette::Window), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->fillPath(path, QBrush(color, Qt::SolidPattern));
+    painter->strokePath(path, pen);
+    painter->restore();
+}
+
+void ZorvParamsModelDelegate::cmbEditingFinished(int)
+{
+    finishEditing(sender());
+}
+
+void ZorvParamsModelDelegate::editingFinished()
+{
+    finishEditing(sender());
+}
+
+void ZorvParamsModelDelegate::finishEditing(QObject *editor)
+{
+    auto *widget = qobject_cast<QWidget *>(editor);
+    if (!widget)
+        return;
+    emit commitData(widget);
+    emit closeEditor(widget);
+}

@@ -1,0 +1,28 @@
+// Chooses the editor of a parameter's value cell by its type and draws colour values as circles.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class ZorvParamsModelDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit ZorvParamsModelDelegate(QObject *parent);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+public slots:
+    // Both commit and close the editor that sent them: a pick or a closed chooser ends editing.
+    void cmbEditingFinished(int index);
+    void editingFinished();
+
+private:
+    void paintColor(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void finishEditing(QObject *editor);
+};

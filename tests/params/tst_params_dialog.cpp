@@ -1,0 +1,412 @@
+// The parameters dialog on the simulated driver core: its form, saving, the locally-stored-settings
+// warning, leaving without saving and the Export menu.
+#include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
+
+#include "entry/DriverCalls.h"
+#include "entry/Settings.h"
+
+#include "support/ModalDriver.h"
+#include "support/SimWorld.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Parameters of the default world's first device (model 61 on /dev/ttyS0).
+constexpr int ShopNumber = 1;          // "int", kept in the device, value 1
+constexpr int OfdTimeout = 46;         // "int", kept locally, value 30000
+const QString OfdTimeoutName = QStringLiteral("Таймаут соединения с ОФД, мс");
+
+// The default world with its first device changed by `change`.
+QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)
+{
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
+    QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
+    QJsonObject device = devices.at(0).toObject();
+    change(device);
+    devices.replace(0, device);
+    world.insert(QStringLiteral("devices"), devices);
+    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
+}
+
+// A simulated world whose first device the test has connected to, as the properties dialog does
+// before it opens the parameters dialog.
+struct ConnectedDevice {
+    explicit ConnectedDevice(const QString &worldJson = QString()) : world(worldJson)
+    {
+        Settings settings;
+        settings.setModel(61);
+        settings.setPort(0);
+        settings.setComFile(QStringLiteral("/dev/ttyS0"));
+        settings.setBaudRate(57600);
+        writeSettings(world.handle(), settings);
+        callChecked(world.handle(), libzorv_open);
+        SimWorld::clearTrace();
+    }
+    ~ConnectedDevice() { libzorv_close(world.handle()); }
+
+    libzorv_handle handle() const { return world.handle(); }
+
+    SimWorld world;
+};
+
+// The value that the first device of the world holds now for a setting.
+QJsonValue deviceValue(int number)
+{
+    const QJsonObject world = QJsonDocument::fromJson(SimWorld::world().toUtf8()).object();
+    return world.value(QStringLiteral("devices"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("settings"))
+        .toObject()
+        .value(QString::number(number))
+        .toObject()
+        .value(QStringLiteral("value"));
+}
+
+QTreeView *tree(QWidget *dialog)
+{
+    return dialog->findChild<QTreeView *>(QStringLiteral("treeParams"));
+}
+
+QPushButton *button(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QPushButton *>(name);
+}
+
+// The value cell of a parameter, found through the tree the dialog shows.
+QModelIndex valueIndex(QWidget *dialog, int number)
+{
+    auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int p = 0; p < model->rowCount(section); ++p) {
+            if (model->itemFor(model->index(p, 0, section))->number() == number)
+                return model->index(p, 1, section);
+        }
+    }
+    return QModelIndex();
+}
+
+// Edits a value as the delegate does when the user commits an editor, on a value already shown.
+bool edit(QWidget *dialog, int number, const QVariant &value)
+{
+    const QModelIndex index = valueIndex(dialog, number);
+    return index.isValid() && index.data().isValid() && tree(dialog)->model()->setData(index, value, Qt::EditRole);
+}
+
+// Catches a modal widget that should not appear, so that it fails the test instead of hanging it.
+ModalDriver::Action rejectUnexpected(QStringList *seen)
+{
+    return [seen](QWidget *modal) {
+        *seen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
+                                                modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    };
+}
+
+QStringList visibleTopLevels()
+{
+    QStringList names;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            names << QString::fromLatin1(w->metaObject()->className());
+    }
+    return names;
+}
+
+} // namespace
+
+class TestParamsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void opensCollapsedAndReadsOnlyWhatIsShown();
+    void exportMenuOffersJsonFirst_data();
+    void exportMenuOffersJsonFirst();
+    void saveWithoutLocalChangesClosesSilently_data();
+    void saveWithoutLocalChangesClosesSilently();
+    void localChangeWarnsBeforeClosing_data();
+    void localChangeWarnsBeforeClosing();
+    void failedCommitKeepsDialogOpen();
+    void leavingWithoutSavingDiscardsEdits_data();
+    void leavingWithoutSavingDiscardsEdits();
+};
+
+void TestParamsDialog::initTestCase()
+{
+    // A platform theme named by the environment could bring native file dialogs, which the
+    // modal helper cannot answer; the offscreen platform has none of its own.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void TestParamsDialog::cleanup()
+{
+    ModalDriver::clearActions();
+    QCOMPARE(visibleTopLevels(), QStringList());
+}
+
+void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QAbstractItemModelTester tester(tree(&dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры ККТ"));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnImport"))->text(), QStringLiteral("Импорт"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnExport"))->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnApply"))->text(), QStringLiteral("Сохранить и выйти"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnClose"))->text(), QStringLiteral("Выйти без сохранения"));
+    QTreeView *view = tree(&dialog);
+    QCOMPARE(view->columnWidth(0), 300);
+    QCOMPARE(view->editTriggers(), QAbstractItemView::AllEditTriggers);
+    QCOMPARE(view->model()->rowCount(), 4);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_util_mapping")).size(), 1);
+
+    // The first device parameter is read when its section is first shown, not before.
+    QVERIFY(!view->isExpanded(view->model()->index(0, 0)));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+    view->expand(view->model()->index(0, 0));
+    QTRY_VERIFY(!device.world.calls(QStringLiteral("libzorv_read_device_setting")).isEmpty());
+    QCOMPARE(valueIndex(&dialog, ShopNumber).data().toString(), QStringLiteral("1"));
+}
+
+void TestParamsDialog::exportMenuOffersJsonFirst_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("proposedName");
+    QTest::addColumn<QStringList>("filters");
+
+    QTest::newRow("first entry: JSON") << 0 << QStringLiteral("Как JSON (для драйвера)")
+                                       << QStringLiteral("ЗОРВ-Ф_01_1_2_3.json")
+                                       << QStringList{QStringLiteral("Файл JSON (*.json)"), QStringLiteral("Все файлы (*.*)")};
+    QTest::newRow("second entry: CSV") << 1 << QStringLiteral("Как CSV (для JPOS/OPOS)")
+                                       << QStringLiteral("ЗОРВ-Ф_01_1_2_3.csv")
+                                       << QStringList{QStringLiteral("Файл CSV (*.csv)"), QStringLiteral("Все файлы (*.*)")};
+}
+
+void TestParamsDialog::exportMenuOffersJsonFirst()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, text);
+    QFETCH(QString, proposedName);
+    QFETCH(QStringList, filters);
+
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QMenu *menu = button(&dialog, QStringLiteral("pbtnExport"))->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    QAction *action = menu->actions().at(entry);
+    QCOMPARE(action->text(), text);
+
+    // Choosing the entry asks for the file to export to; cancelling it writes nothing.
+    ModalDriver::SeenFileDialog seen;
+    QStringList unexpected;
+    ModalDriver::whenModal({ModalDriver::answerFileDialog(QString(), &seen), rejectUnexpected(&unexpected)});
+    action->trigger();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.caption, QStringLiteral("Экспорт настроек в файл"));
+    QCOMPARE(seen.acceptMode, int(QFileDialog::AcceptSave));
+    QCOMPARE(seen.proposedName, proposedName);
+    QCOMPARE(seen.nameFilters, filters);
+    QCOMPARE(unexpected, QStringList());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+}
+
+void TestParamsDialog::saveWithoutLocalChangesClosesSilently_data()
+{
+    QTest::addColumn<int>("changedNumber");
+    QTest::addColumn<int>("writes");
+
+    QTest::newRow("nothing changed") << 0 << 0;
+    QTest::newRow("a parameter kept in the device changed") << ShopNumber << 1;
+}
+
+void TestParamsDialog::saveWithoutLocalChangesClosesSilently()
+{
+    QFETCH(int, changedNumber);
+    QFETCH(int, writes);
+
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    if (changedNumber)
+        QVERIFY(edit(&dialog, changedNumber, 7));
+    SimWorld::clearTrace();
+
+    QStringList unexpected;
+    ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
+    QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton);
+
+    QCOMPARE(unexpected, QStringList());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), 1);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), writes);
+    if (changedNumber)
+        QCOMPARE(deviceValue(changedNumber).toInt(), 7);
+}
+
+void TestParamsDialog::localChangeWarnsBeforeClosing_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("fileSuffix"); // of the export's file dialog; empty: none expected
+    QTest::addColumn<bool>("saveFile");
+
+    QTest::newRow("Не выгружать") << QStringLiteral("Не выгружать") << QString() << false;
+    QTest::newRow("Выгрузить JSON, file dialog cancelled") << QStringLiteral("Выгрузить JSON") << QStringLiteral("json") << false;
+    QTest::newRow("Выгрузить CSV, file dialog cancelled") << QStringLiteral("Выгрузить CSV") << QStringLiteral("csv") << false;
+    QTest::newRow("Выгрузить JSON, file saved") << QStringLiteral("Выгрузить JSON") << QStringLiteral("json") << true;
+}
+
+void TestParamsDialog::localChangeWarnsBeforeClosing()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, fileSuffix);
+    QFETCH(bool, saveFile);
+
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(edit(&dialog, OfdTimeout, 15000));
+
+    QTemporaryDir dir;
+    const QString path = saveFile ? dir.filePath(QStringLiteral("export.") + fileSuffix) : QString();
+    ModalDriver::SeenBox box;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool escapeIgnored = false;
+    ModalDriver::SeenFileDialog file;
+    QStringList unexpected;
+    QList<ModalDriver::Action> actions{[&](QWidget *modal) {
+        if (auto *messageBox = qobject_cast<QMessageBox *>(modal))
+            icon = messageBox->icon();
+        // The user has to pick one of the three answers.
+        QTest::keyClick(modal, Qt::Key_Escape);
+        escapeIgnored = modal->isVisible();
+        ModalDriver::recordAndClick(&box, answer)(modal);
+    }};
+    if (!fileSuffix.isEmpty())
+        actions << ModalDriver::answerFileDialog(path, &file);
+    actions << rejectUnexpected(&unexpected);
+    ModalDriver::whenModal(actions);
+    QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton);
+
+    QCOMPARE(box.title, QStringLiteral("Предупреждение"));
+    QCOMPARE(box.text,
+             QStringLiteral("Были изменены значения следующих настроек:\n- %1 (46)\n\n"
+                            "Эти настройки не записываются в ККТ, их хранит драйвер локально в домашнем каталоге "
+                            "текущего пользователя\n\n"
+                            "При подключении ККТ к другому рабочему месту рекомендуется выгрузить настройки в "
+                            "CSV/JSON, а после загрузить их обратно на новом рабочем месте")
+                 .arg(OfdTimeoutName));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons.size(), 3);
+    for (const QString &b : {QStringLiteral("Выгрузить JSON"), QStringLiteral("Выгрузить CSV"), QStringLiteral("Не выгружать")})
+        QVERIFY2(box.buttons.contains(b), qPrintable(b));
+    QVERIFY(escapeIgnored);
+    QCOMPARE(file.shown, !fileSuffix.isEmpty());
+    if (file.shown)
+        QVERIFY2(file.proposedName.endsWith(QLatin1Char('.') + fileSuffix), qPrintable(file.proposedName));
+    QCOMPARE(unexpected, QStringList());
+
+    // The values were committed before the warning, and the dialog closes whatever the answer.
+    QCOMPARE(deviceValue(OfdTimeout).toInt(), 15000);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    if (saveFile) {
+        QFile exported(path);
+        QVERIFY2(exported.open(QIODevice::ReadOnly), qPrintable(path + QLatin1Char(' ') + exported.errorString()));
+        QVERIFY(exported.readAll().contains("\"46\" : 15000"));
+    }
+}
+
+void TestParamsDialog::failedCommitKeepsDialogOpen()
+{
+    ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(edit(&dialog, OfdTimeout, 15000));
+
+    ModalDriver::SeenBox box;
+    QStringList unexpected;
+    ModalDriver::whenModal({ModalDriver::recordAndClick(&box, QStringLiteral("Cancel")), rejectUnexpected(&unexpected)});
+    QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton);
+
+    // No locally-stored-settings warning: nothing was saved.
+    QCOMPARE(box.title, QStringLiteral("Ошибка применения настроек"));
+    QCOMPARE(unexpected, QStringList());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(valueIndex(&dialog, OfdTimeout).data().toInt(), 15000);
+    QCOMPARE(deviceValue(OfdTimeout).toInt(), 30000);
+    dialog.reject();
+}
+
+void TestParamsDialog::leavingWithoutSavingDiscardsEdits_data()
+{
+    QTest::addColumn<bool>("byEscape");
+
+    QTest::newRow("Выйти без сохранения") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
+{
+    QFETCH(bool, byEscape);
+
+    ConnectedDevice device;
+    {
+        ZorvParamsDialog dialog(device.handle());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(edit(&dialog, ShopNumber, 42));
+        QVERIFY(edit(&dialog, OfdTimeout, 15000));
+        QCOMPARE(valueIndex(&dialog, ShopNumber).data().toInt(), 42);
+
+        QStringList unexpected;
+        ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
+        if (byEscape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(button(&dialog, QStringLiteral("pbtnClose")), Qt::LeftButton);
+
+        QCOMPARE(unexpected, QStringList());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")), QStringList());
+
+    ZorvParamsDialog again(device.handle());
+    QCOMPARE(valueIndex(&again, ShopNumber).data().toInt(), 1);
+    QCOMPARE(valueIndex(&again, OfdTimeout).data().toInt(), 30000);
+}
+
+QTEST_MAIN(TestParamsDialog)
+#include "tst_params_dialog.moc"
