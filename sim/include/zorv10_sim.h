@@ -20,7 +20,7 @@ extern "C" {
 #endif
 
 /* Back to the built-in default world (or the one named by ZORV10_SIM_WORLD), no faults, no
- * delays, no text quirks, an empty trace. Handles created before stay valid. */
+ * delays, no text quirks, an empty trace and log. Handles created before stay valid. */
 ZORVSIM_API void zorvsim_reset(void);
 
 /* Replaces the world by a world JSON text (see sim/WORLD.md). Members left out take the
@@ -67,6 +67,11 @@ ZORVSIM_API int zorvsim_handle_id(void *handle);
 /* Handles alive and device connections open, over all handles. */
 ZORVSIM_API int zorvsim_live_handles(void);
 ZORVSIM_API int zorvsim_open_connections(void);
+
+/* The lines written by libzorv_log_write since the last reset or clear, each
+ * "<tag>\t<level>\t<message>\n" (UTF-8). */
+ZORVSIM_API const char *zorvsim_log(void);
+ZORVSIM_API void zorvsim_clear_log(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,57 @@
+// What tests and integrators set on the simulated driver core: faults, delays, text quirks,
+// and what it records for them: the call trace and the log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct Fault {
+    std::string function; // a driver core function name, or "*"
+    int code = 0;
+    std::string description;
+    int fromCall = 1;
+    int times = -1;
+    int calls = 0; // calls counted since the fault was set
+    int fired = 0;
+};
+
+struct TextQuirk {
+    int kind = 0; // ZORVSIM_TEXT_*
+    int reported = 0;
+};
+
+class Control {
+public:
+    void reset();
+
+    // A later fault for the same function replaces the earlier one.
+    void setFault(Fault fault);
+    // Counts the call for every fault it matches and gives the one to apply, if any; the
+    // function's own fault goes before "*". coveredByStar: whether "*" applies to it.
+    const Fault *fire(const std::string &function, bool coveredByStar);
+
+    void setDelay(const std::string &function, int ms);
+    int delayMs(const std::string &function) const;
+
+    void setTextQuirk(const std::string &function, TextQuirk quirk);
+    TextQuirk textQuirk(const std::string &function) const;
+
+    void trace(int handleId, const std::string &function, const std::string &arguments, const std::string &result);
+    const std::string &traceText() const { return trace_; }
+    void clearTrace() { trace_.clear(); }
+
+    void log(const std::string &line) { log_ += line; }
+    const std::string &logText() const { return log_; }
+    void clearLog() { log_.clear(); }
+
+private:
+    std::vector<Fault> faults_;
+    std::vector<std::pair<std::string, int>> delays_;
+    std::vector<std::pair<std::string, TextQuirk>> quirks_;
+    std::string trace_;
+    std::string log_;
+};
+
+} // namespace sim

@@ -1,0 +1,33 @@
+// The one process-wide state of the simulated driver core, guarded by one mutex.
+#pragma once
+
+#include "Control.h"
+#include "Handle.h"
+#include "World.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace sim {
+
+struct Sim {
+    std::mutex mutex;
+    World world;
+    Control control;
+    std::map<const void *, std::shared_ptr<Handle>> handles;
+    int nextHandleId = 1;
+
+    // Built at first use, with the world of ZORV10_SIM_WORLD when it names one.
+    static Sim &instance();
+
+    // The world of ZORV10_SIM_WORLD, or the built-in one. Called with the mutex held.
+    void loadStartWorld();
+    std::shared_ptr<Handle> find(const void *handle) const;
+    int openConnections() const;
+
+    // Closes a handle's connection, dropping what it had staged.
+    static void disconnect(Handle &handle);
+};
+
+} // namespace sim
