@@ -58,10 +58,12 @@ void SearchRoutine::logFailure(const QString &text)
     libzorv_log_write(LogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
-QString SearchRoutine::deviceInfo(libzorv_handle handle)
+QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
 {
     libzorv_set_param_int(handle, Param::QueryKind, QueryKind::State);
     if (libzorv_query_data(handle) < 0) {
+        if (failure)
+            *failure = readErrorDescription(handle);
         libzorv_close(handle);
         return QString();
     }
@@ -113,7 +115,6 @@ void SearchRoutine::applyProbe(libzorv_handle handle, const QStringList &channel
 // The serial port and USB searches: every model at each speed until a device answers.
 void SearchRoutine::searchLine(libzorv_handle handle, const QStringList &speeds, const QStringList &models)
 {
-    const QString channelKey = isUsb() ? Key::UsbDevicePath : Key::ComFile;
     bool deviceFound = false;
     bool portFailed = false;
     for (const QString &speed : speeds) {
@@ -121,35 +122,42 @@ void SearchRoutine::searchLine(libzorv_handle handle, const QStringList &speeds,
             break;
         logProgress(speedLine(speed));
         for (const QString &model : models) {
-            m_settings[Key::Model] = model;
-            m_settings[Key::BaudRate] = speed;
-            emit iteration(m_index, m_settings);
-            applyProbe(handle, {channelKey, Key::BaudRate});
-            if (libzorv_open(handle) < 0) {
-                const int code = libzorv_error_code(handle);
-                if (code == NoSuchPort || code == PortUnavailable) {
-                    logFailure(portFailedLine(readErrorDescription(handle)));
-                    portFailed = true;
-                    break;
-                }
-                logFailure(notFoundLine(speed, readErrorDescription(handle)));
-                continue;
-            }
+            const LineProbe probe = probeLine(handle, speed, model);
             // A USB device that opens is the one on that path: no other speed is worth trying.
-            if (isUsb())
+            if (probe == LineProbe::Found || (probe == LineProbe::Opened && isUsb()))
                 deviceFound = true;
-            const QString info = deviceInfo(handle);
-            if (info.isEmpty()) {
-                logFailure(notFoundLine(speed, readErrorDescription(handle)));
-                continue;
-            }
-            deviceFound = true;
-            logProgress(foundLine(speed, info));
-            emit found(m_index, info);
-            libzorv_close(handle);
-            break;
+            portFailed = probe == LineProbe::PortFailed;
+            if (probe == LineProbe::Found || portFailed)
+                break;
         }
     }
+}
+
+SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const QString &speed, const QString &model)
+{
+    m_settings[Key::Model] = model;
+    m_settings[Key::BaudRate] = speed;
+    emit iteration(m_index, m_settings);
+    applyProbe(handle, {isUsb() ? Key::UsbDevicePath : Key::ComFile, Key::BaudRate});
+    if (libzorv_open(handle) < 0) {
+        const int code = libzorv_error_code(handle);
+        if (code == NoSuchPort || code == PortUnavailable) {
+            logFailure(portFailedLine(readErrorDescription(handle)));
+            return LineProbe::PortFailed;
+        }
+        logFailure(notFoundLine(speed, readErrorDescription(handle)));
+        return LineProbe::NotFound;
+    }
+    QString failure;
+    const QString info = deviceInfo(handle, &failure);
+    if (info.isEmpty()) {
+        logFailure(notFoundLine(speed, failure));
+        return LineProbe::Opened;
+    }
+    logProgress(foundLine(speed, info));
+    emit found(m_index, info);
+    libzorv_close(handle);
+    return LineProbe::Found;
 }
 
 void SearchRoutine::searchTcp(libzorv_handle handle, const QStringList &models)
@@ -174,9 +182,14 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
         m_settings[Key::Model] = model;
         emit iteration(m_index, m_settings);
         applyProbe(handle, {Key::IPAddress, Key::IPPort});
-        const QString info = libzorv_open(handle) < 0 ? QString() : deviceInfo(handle);
+        QString failure;
+        QString info;
+        if (libzorv_open(handle) < 0)
+            failure = readErrorDescription(handle);
+        else
+            info = deviceInfo(handle, &failure);
         if (info.isEmpty()) {
-            logFailure(tr("ККТ не найдена по TCP/IP [%1] (%2)").arg(reply.address, readErrorDescription(handle)));
+            logFailure(tr("ККТ не найдена по TCP/IP [%1] (%2)").arg(reply.address, failure));
             continue;
         }
         logProgress(tr("ККТ найдена по TCP/IP [%1] (%2)").arg(reply.address, info));

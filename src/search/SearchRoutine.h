@@ -28,8 +28,9 @@ public:
     static void logProgress(const QString &text);
     static void logFailure(const QString &text);
     // The device text of an open connection; empty, with the connection closed, when the
-    // device does not answer the state query.
-    static QString deviceInfo(libzorv_handle handle);
+    // device does not answer the state query (its description then goes to *failure: closing
+    // clears it in the handle).
+    static QString deviceInfo(libzorv_handle handle, QString *failure = nullptr);
 
 signals:
     void started(int index);
@@ -42,8 +43,11 @@ public slots:
     void onCanceled();
 
 private:
+    enum class LineProbe { NotFound, PortFailed, Opened, Found };
+
     void search(libzorv_handle handle);
     void searchLine(libzorv_handle handle, const QStringList &speeds, const QStringList &models);
+    LineProbe probeLine(libzorv_handle handle, const QString &speed, const QString &model);
     void searchTcp(libzorv_handle handle, const QStringList &models);
     void probeReply(libzorv_handle handle, const NetworkReply &reply, const QStringList &models);
     void applyProbe(libzorv_handle handle, const QStringList &channelKeys);
