@@ -436,7 +436,8 @@ void TestSearchDialog::roundsRunInOrder()
 
 void TestSearchDialog::stopInRoundZeroLetsLaterRoundsRun()
 {
-    m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})}}));
+    m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})},
+                                              {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}}));
     zorvsim_set_delay("libzorv_open", 100);
     ZorvSearchDialog dialog(QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
@@ -446,11 +447,13 @@ void TestSearchDialog::stopInRoundZeroLetsLaterRoundsRun()
     button(dialog, "pbtnStopSearch")->click();
     QVERIFY(waitIdle(dialog));
 
-    // The automatic USB row stopped early; the serial port of round 2 was still searched.
-    const int usbProbes = settingValues("UsbDevicePath", m_sim->handleId()).size();
-    QVERIFY2(usbProbes < 6 * 2, qPrintable(QString::number(usbProbes)));
+    // The automatic USB row stopped early; the USB row of round 1 and the serial port of
+    // round 2 were still searched in full.
+    const QStringList usb = settingValues("UsbDevicePath", m_sim->handleId());
+    QVERIFY2(usb.count("auto") < 6 * 2, qPrintable(usb.join(' ')));
+    QCOMPARE(usb.count("/dev/bus/usb/001/004"), 6 * 2);
     QCOMPARE(settingValues("ComFile", m_sim->handleId()).size(), 6 * 2);
-    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", ""}));
+    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", "Не найдено!", ""}));
 }
 
 void TestSearchDialog::closingDuringSearchIsRefusedAndStops()

@@ -48,28 +48,28 @@ void TestSearchPortModel::rows_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("itemKind");
     QTest::addColumn<int>("stage");
     QTest::addColumn<SettingsMap>("searchSettings");
 
-    QTest::newRow("USB auto") << Kind::Usb << "auto" << "USB (автоматически)" << 0 << 0
+    QTest::newRow("USB auto") << Kind::Usb << "auto" << "Автоматически" << "USB (автоматически)" << 0 << 0
                               << SettingsMap{{"Port", "1"}, {"UsbDevicePath", "auto"}};
-    QTest::newRow("USB path") << Kind::Usb << "/dev/bus/usb/001/004" << "ЗОРВ-Ф на шине 1" << 0 << 1
+    QTest::newRow("USB path") << Kind::Usb << "/dev/bus/usb/001/004" << "ЗОРВ-Ф на шине 1" << "ЗОРВ-Ф на шине 1" << 0 << 1
                               << SettingsMap{{"Port", "1"}, {"UsbDevicePath", "/dev/bus/usb/001/004"}};
-    QTest::newRow("serial port") << Kind::Com << "/dev/ttyS0" << "COM3" << 1 << 2
+    QTest::newRow("serial port") << Kind::Com << "/dev/ttyS0" << "COM3" << "COM3" << 1 << 2
                                  << SettingsMap{{"Port", "0"}, {"ComFile", "/dev/ttyS0"}};
-    QTest::newRow("TCP/IP") << Kind::Tcp << "" << "TCP/IP" << 2 << 0 << SettingsMap{{"Port", "2"}};
+    QTest::newRow("TCP/IP") << Kind::Tcp << "" << "" << "TCP/IP" << 2 << 0 << SettingsMap{{"Port", "2"}};
 }
 
 void TestSearchPortModel::rows()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, key);
-    QFETCH(QString, name);
-    // The description is the name, except for the automatic USB row and TCP/IP.
-    const std::unique_ptr<SearchModelItem> item(makeItem(kind, key, kind == Kind::Usb && key != "auto" ? name : "COM3"));
-    QCOMPARE(item->name(), name);
+    QFETCH(QString, description);
+    const std::unique_ptr<SearchModelItem> item(makeItem(kind, key, description));
+    QTEST(item->name(), "name");
     QTEST(item->kind(), "itemKind");
     QTEST(item->stage(), "stage");
     QTEST(item->searchSettings(), "searchSettings");
