@@ -3,6 +3,7 @@
 #include "Operations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -19,7 +20,8 @@ constexpr int version = 65604;
 constexpr int settingNumber = 65650;
 constexpr int settingValue = 65651;
 
-// The device of the handle's open connection; null (and the call failed) without one.
+// The device of the handle's open connection; null (and the call failed) without one. Members
+// are read through const references: reading must not add them to the world.
 Json::Value *connectedDevice(Call &call)
 {
     Handle &handle = *call.handle();
@@ -63,7 +65,7 @@ const Json::Value *deviceSetting(Call &call, const Json::Value &device, const ch
 
 int queryData(Call &call)
 {
-    Json::Value *device = connectedDevice(call);
+    const Json::Value *device = connectedDevice(call);
     if (!device)
         return -1;
     if (boolOf((*device)["queryFails"]))
@@ -123,7 +125,7 @@ int commitSettings(Call &call)
     if (!device)
         return -1;
     auto &staged = call.handle()->connection->staged;
-    if (boolOf((*device)["commitFails"])) {
+    if (boolOf(std::as_const(*device)["commitFails"])) {
         staged.clear();
         return call.fail(Error::CommitFailed, "Не удалось применить настройки ККТ");
     }
@@ -138,9 +140,9 @@ int openDrawer(Call &call)
     Json::Value *device = connectedDevice(call);
     if (!device)
         return -1;
-    if (!boolOf((*device)["drawer"], true))
+    if (!boolOf(std::as_const(*device)["drawer"], true))
         return call.fail(Error::NoDrawer, "Денежный ящик не подключен");
-    (*device)["drawerOpenings"] = Json::Int64(intOf((*device)["drawerOpenings"]) + 1);
+    (*device)["drawerOpenings"] = Json::Int64(intOf(std::as_const(*device)["drawerOpenings"]) + 1);
     return call.succeed();
 }
 

@@ -38,7 +38,7 @@ Sim &Sim::instance()
 
 void Sim::loadStartWorld()
 {
-    world = World();
+    world.replace(Json::Value(Json::objectValue)); // a new generation: open connections lose their device
     const char *path = std::getenv("ZORV10_SIM_WORLD");
     if (!path || !*path)
         return;
