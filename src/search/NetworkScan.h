@@ -1,0 +1,52 @@
+// Discovery of cash registers on the local networks by a UDP broadcast and their replies.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The request datagram, and the first 90 bytes of every reply; shared with the devices'
+// discovery service.
+QByteArray discoveryPattern();
+
+constexpr quint16 DiscoveryPort = 703;
+
+struct NetworkReply {
+    QString address; // from the reply's contents, not from its sender
+    quint16 port = 0;
+    QString text;
+};
+
+// One interface's broadcast addresses: one datagram each, one log line for all of them.
+struct ScanInterface {
+    QString name;
+    QList<QHostAddress> broadcasts;
+};
+
+// Where the scan sends its requests.
+struct NetworkScanTargets {
+    QList<ScanInterface> interfaces;
+    QHostAddress limitedBroadcast{QHostAddress::Broadcast};
+    quint16 port = DiscoveryPort;
+};
+
+// Computes the targets when a scan starts; tests give loopback targets of their own.
+using ScanTargetsSource = std::function<NetworkScanTargets()>;
+
+// Every IPv4 broadcast address of every interface of the machine, 255.255.255.255, port 703.
+NetworkScanTargets interfaceScanTargets();
+
+// A datagram of the reply format, or nothing when it is too short or lacks the pattern.
+std::optional<NetworkReply> parseDiscoveryReply(const QByteArray &datagram);
+
+struct ScanLog {
+    std::function<void(const QString &)> progress;
+    std::function<void(const QString &)> failure;
+};
+
+// Sends the requests, listens for one second and returns the replies ordered by address text.
+// Runs on the calling thread, which owns the socket throughout.
+QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log);

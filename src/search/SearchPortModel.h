@@ -1,0 +1,45 @@
+// The table of channels that the search dialog offers: a check box and a status text per row.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class SearchModelItem;
+
+class SearchPortModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the items; the list is never changed afterwards.
+    explicit SearchPortModel(const QList<SearchModelItem *> &items, QObject *parent = nullptr);
+    ~SearchPortModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    QList<SearchModelItem *> items() const;
+    SearchModelItem *item(int row) const;
+
+    void resetAll();
+    void rowStarted(int row);
+    void setRowComment(int row, const QString &text);
+    void setRowSettings(int row, const QMap<QString, QString> &settings);
+    void setRowFound(int row);
+    void setRowFinished(int row);
+
+signals:
+    // The user changed a row's check box; type is the row's kind, state 0 or 2.
+    void itemCheckStateChanged(int type, int state);
+
+private:
+    static SearchModelItem *itemOf(const QModelIndex &index);
+    void rowChanged(int row);
+
+    const QList<SearchModelItem *> m_items;
+};

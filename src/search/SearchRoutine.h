@@ -1,0 +1,67 @@
+// The search of one channel for a cash register, run on Qt's global thread pool.
+#pragma once
+
+#include "NetworkScan.h"
+
+#include <zorv10/libzorv10.h>
+
+#include <QMap>
+#include <QObject>
+#include <QRunnable>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+class SearchRoutine : public QObject, public QRunnable
+{
+    Q_OBJECT
+
+public:
+    // settings starts as the row's searchSettings(); scanTargets tells the TCP/IP search where
+    // to send its discovery requests.
+    SearchRoutine(int index, const QMap<QString, QString> &settings, const QString &remoteServerAddr,
+                  ScanTargetsSource scanTargets = interfaceScanTargets);
+
+    void run() override;
+
+    // One line in the driver core's log, at level 2 (progress) or 0 (failure).
+    static void logProgress(const QString &text);
+    static void logFailure(const QString &text);
+    // The device text of an open connection; empty, with the connection closed, when the
+    // device does not answer the state query (its description then goes to *failure: closing
+    // clears it in the handle).
+    static QString deviceInfo(libzorv_handle handle, QString *failure = nullptr);
+
+signals:
+    void started(int index);
+    void updated(int index, QString comment);
+    void finished(int index);
+    void found(int index, QString info);
+    void iteration(int index, QMap<QString, QString> settings);
+
+public slots:
+    void onCanceled();
+
+private:
+    enum class LineProbe { NotFound, PortFailed, Opened, Found };
+
+    void search(libzorv_handle handle);
+    void searchLine(libzorv_handle handle, const QStringList &speeds, const QStringList &models);
+    LineProbe probeLine(libzorv_handle handle, const QString &speed, const QString &model);
+    void searchTcp(libzorv_handle handle, const QStringList &models);
+    void probeReply(libzorv_handle handle, const NetworkReply &reply, const QStringList &models);
+    void applyProbe(libzorv_handle handle, const QStringList &channelKeys);
+
+    bool isUsb() const;
+    QString channel() const;
+    QString speedLine(const QString &speed) const;
+    QString portFailedLine(const QString &error) const;
+    QString notFoundLine(const QString &speed, const QString &error) const;
+    QString foundLine(const QString &speed, const QString &info) const;
+
+    const int m_index;
+    QMap<QString, QString> m_settings;
+    std::atomic_bool m_canceled{false};
+    const QString m_remoteServerAddr;
+    const ScanTargetsSource m_scanTargets;
+};

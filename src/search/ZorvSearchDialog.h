@@ -1,0 +1,75 @@
+// The device search window: the channels to search, their progress and the devices found.
+#pragma once
+
+#include "NetworkScan.h"
+
+#include <zorv10/libzorv10.h>
+
+#include <QDialog>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class ZorvSearchDialog;
+}
+
+class SearchPortModel;
+
+class ZorvSearchDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Reads the channels through a driver handle of its own; a DriverException leaves.
+    explicit ZorvSearchDialog(const QString &remoteServerAddr, QWidget *parent = nullptr);
+    ~ZorvSearchDialog() override;
+
+    // The settings of the result row picked last.
+    QMap<QString, QString> selectedSettings() const;
+
+    // Where the TCP/IP row sends its discovery requests: the machine's interfaces unless a
+    // test gives loopback targets.
+    void setScanTargets(ScanTargetsSource scanTargets);
+
+    // Leaving stops the routines still running.
+    void reject() override;
+
+signals:
+    void stopSearch();
+
+private slots:
+    void checkSearchDone();
+    void on_pbtnSearch_clicked();
+    void on_pbtnStopSearch_clicked();
+    void on_pbtnCancel_clicked();
+    void on_pbtnOk_clicked();
+    void on_twResult_cellClicked(int row, int column);
+    void on_twResult_cellDoubleClicked(int row, int column);
+    void onSearchRoutineStarted(int index);
+    void onSearchRoutineUpdated(int index, QString comment);
+    void onSearchRoutineFinished(int index);
+    void onSearchRoutineFound(int index, QString info);
+    void onSearchRoutineIteration(int index, QMap<QString, QString> settings);
+    void onItemCheckStateChanged(int type, int state);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildModel(libzorv_handle handle);
+    void setIdle(bool idle);
+    void startRound();
+    QString resultPortText(int index, const QMap<QString, QString> &settings) const;
+    QMap<QString, QString> resultSettings(int row) const;
+
+    std::unique_ptr<Ui::ZorvSearchDialog> ui;
+    QMap<QString, QString> m_selectedSettings;
+    int m_searchRound = 0;
+    QSet<QString> m_foundKeys;
+    bool m_closing = false;
+    const QString m_remoteServerAddr;
+    SearchPortModel *m_model = nullptr;
+    ScanTargetsSource m_scanTargets = interfaceScanTargets;
+};

@@ -1,0 +1,522 @@
+// The search dialog over the simulated driver core: the rows offered, the rounds, stopping,
+// leaving, and the results handed back.
+#include "SearchTestSupport.h"
+#include "support/ModalDriver.h"
+#include "support/SimWorld.h"
+
+#include "entry/DriverException.h"
+#include "search/ZorvSearchDialog.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QThreadPool>
+#include <QRegularExpression>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+using namespace SearchTest;
+using SettingsMap = QMap<QString, QString>;
+
+namespace {
+
+QJsonArray choices(const QList<QPair<QString, QString>> &entries)
+{
+    QJsonArray list;
+    for (const auto &e : entries)
+        list.append(QJsonObject{{"key", e.first}, {"description", e.second}});
+    return list;
+}
+
+QJsonArray keys(const QStringList &keys)
+{
+    QList<QPair<QString, QString>> entries;
+    for (const QString &k : keys)
+        entries << qMakePair(k, k);
+    return choices(entries);
+}
+
+QString world(const QJsonObject &lists, const QJsonArray &devices = {})
+{
+    QJsonObject all{{"BaudRate", keys({"4800", "57600", "115200"})},
+                    {"AutoModels", keys({"61", "62"})},
+                    {"Port", keys({"0", "1", "2"})},
+                    {"UsbDevicePath", keys({"auto"})},
+                    {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}})}};
+    for (auto it = lists.begin(); it != lists.end(); ++it)
+        all[it.key()] = it.value();
+    const QJsonObject w{{"lists", all},
+                        {"serialPorts", QJsonArray{QJsonObject{{"name", "/dev/ttyS0"}, {"state", "free"}},
+                                                   QJsonObject{{"name", "/dev/ttyS1"}, {"state", "free"}}}},
+                        {"devices", devices}};
+    return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject device(int model, const QString &name, const QJsonObject &channel)
+{
+    return QJsonObject{{"model", model}, {"name", name}, {"serial", "42"}, {"version", "3.0"}, {"fiscal", false},
+                       {"channel", channel}};
+}
+
+template <typename T> T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no %s in the search dialog", name);
+    return widget;
+}
+
+QTableView *ports(QWidget &d) { return child<QTableView>(d, "twPorts"); }
+QTableWidget *results(QWidget &d) { return child<QTableWidget>(d, "twResult"); }
+QPushButton *button(QWidget &d, const char *name) { return child<QPushButton>(d, name); }
+
+QStringList columnTexts(QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+QStringList rowNames(QWidget &d) { return columnTexts(ports(d)->model(), 0); }
+QStringList rowStatus(QWidget &d) { return columnTexts(ports(d)->model(), 1); }
+
+QString status(QWidget &d, const QString &rowName)
+{
+    const int row = rowNames(d).indexOf(rowName);
+    return row < 0 ? QStringLiteral("<no row %1>").arg(rowName) : rowStatus(d).at(row);
+}
+
+// As a click on the row's check box does.
+void setChecked(QWidget &d, const QString &rowName, bool checked)
+{
+    QAbstractItemModel *model = ports(d)->model();
+    const int row = rowNames(d).indexOf(rowName);
+    QVERIFY2(row >= 0, qPrintable(rowName));
+    QVERIFY(model->setData(model->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
+
+QStringList resultTexts(QWidget &d)
+{
+    QStringList texts;
+    QTableWidget *table = results(d);
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->item(row, 0)->text() + QStringLiteral(" | ") + table->item(row, 1)->text();
+    return texts;
+}
+
+bool isIdle(QWidget &d)
+{
+    return button(d, "pbtnSearch")->isEnabled();
+}
+
+bool waitIdle(QWidget &d, int timeoutMs = 20000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!isIdle(d) && waited.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return isIdle(d);
+}
+
+bool waitForStatus(QWidget &d, const QString &rowName, const QString &prefix, int timeoutMs = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!status(d, rowName).startsWith(prefix) && waited.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return status(d, rowName).startsWith(prefix);
+}
+
+void clickResult(QTableWidget *table, int row)
+{
+    const QRect rect = table->visualItemRect(table->item(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void doubleClickResult(QTableWidget *table, int row)
+{
+    const QRect rect = table->visualItemRect(table->item(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+class TestSearchDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void form();
+    void rowsOffered_data();
+    void rowsOffered();
+    void listFailureLeavesTheConstructor();
+    void warningFollowsTheTcpRow();
+    void serialResultIsChosen_data();
+    void serialResultIsChosen();
+    void missingPortRowEndsNotFound();
+    void tcpDeviceAnsweringTwiceIsListedOnce();
+    void roundsRunInOrder();
+    void stopInRoundZeroLetsLaterRoundsRun();
+    void closingDuringSearchIsRefusedAndStops();
+    void escapeDuringSearchStopsTheRoutines();
+    void poolIsRaisedToFiveThreads();
+
+private:
+    std::unique_ptr<SimWorld> m_sim;
+    std::unique_ptr<SilentPort> m_silent;
+};
+
+void TestSearchDialog::init()
+{
+    m_silent = std::make_unique<SilentPort>();
+}
+
+void TestSearchDialog::cleanup()
+{
+    // Routines of a dialog that was left keep their handles until they see the cancel.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    ModalDriver::clearActions();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    m_sim.reset();
+}
+
+void TestSearchDialog::form()
+{
+    m_sim = std::make_unique<SimWorld>(world({}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    QCOMPARE(dialog.objectName(), QStringLiteral("ZorvSearchDialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Поиск"));
+    QCOMPARE(dialog.minimumSize(), QSize(756, 320));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(button(dialog, "pbtnSearch")->text(), QStringLiteral("Поиск"));
+    QCOMPARE(button(dialog, "pbtnStopSearch")->text(), QStringLiteral("Остановить поиск"));
+    QCOMPARE(button(dialog, "pbtnOk")->text(), QStringLiteral("Выбрать"));
+    QCOMPARE(button(dialog, "pbtnCancel")->text(), QStringLiteral("Отмена"));
+    QCOMPARE(child<QLabel>(dialog, "lbWarning")->text(),
+             QStringLiteral("Поиску по TCP/IP может мешать включенный межсетевой экран. Поиск по Wi-Fi недоступен "));
+    QCOMPARE(results(dialog)->columnCount(), 2);
+    QCOMPARE(results(dialog)->horizontalHeaderItem(0)->text(), QStringLiteral("Порт"));
+    QCOMPARE(results(dialog)->horizontalHeaderItem(1)->text(), QStringLiteral("Информация"));
+    QCOMPARE(ports(dialog)->columnWidth(0), 200);
+    QVERIFY(ports(dialog)->verticalHeader()->isHidden());
+    QVERIFY(results(dialog)->verticalHeader()->isHidden());
+    // Idle buttons.
+    QVERIFY(button(dialog, "pbtnSearch")->isEnabled());
+    QVERIFY(!button(dialog, "pbtnStopSearch")->isEnabled());
+    QVERIFY(!button(dialog, "pbtnOk")->isEnabled());
+    QVERIFY(button(dialog, "pbtnCancel")->isEnabled());
+    QVERIFY(QMetaType::type("MPSettings") != QMetaType::UnknownType);
+    QCOMPARE(QMetaType::type("MPSettings"), qMetaTypeId<SettingsMap>());
+    QVERIFY(dialog.selectedSettings().isEmpty());
+}
+
+void TestSearchDialog::rowsOffered_data()
+{
+    QTest::addColumn<QString>("worldJson");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("warning");
+
+    const QJsonObject several{{"UsbDevicePath", choices({{"/dev/bus/usb/001/004", "ЗОРВ-Ф 1-4"}, {"auto", "Авто"},
+                                                         {"/dev/bus/usb/002/007", "ЗОРВ-Ф 2-7"}})},
+                              {"ExistedComFiles", choices({{"/dev/ttyS1", "ttyS1"}, {"/dev/ttyS0", "ttyS0"}})}};
+    QTest::newRow("local: USB, serial ports, TCP/IP last")
+        << world(several) << ""
+        << QStringList{"USB (автоматически)", "ЗОРВ-Ф 2-7", "ЗОРВ-Ф 1-4", "ttyS0", "ttyS1", "TCP/IP"} << true;
+    QTest::newRow("USB keys auto, b, a") << world({{"UsbDevicePath", choices({{"a", "A"}, {"auto", "x"}, {"b", "B"}})}})
+                                         << "" << QStringList{"USB (автоматически)", "B", "A", "ttyS0", "TCP/IP"} << true;
+    QTest::newRow("no key 1: no USB rows") << world({{"Port", keys({"0", "2"})}}) << ""
+                                           << QStringList{"ttyS0", "TCP/IP"} << true;
+    QTest::newRow("no key 2: no TCP/IP row") << world({{"Port", keys({"0", "1", "3"})}}) << ""
+                                             << QStringList{"USB (автоматически)", "ttyS0"} << false;
+    // The default world's server has its own serial ports.
+    QTest::newRow("remote server: no TCP/IP row") << QString() << "192.0.2.10"
+                                                  << QStringList{"USB (автоматически)", "ЗОРВ-Ф (шина 002, устройство 007)",
+                                                                 "ЗОРВ-Ф (шина 001, устройство 004)", "COM1", "COM3"}
+                                                  << false;
+}
+
+void TestSearchDialog::rowsOffered()
+{
+    QFETCH(QString, worldJson);
+    QFETCH(QString, remote);
+    m_sim = std::make_unique<SimWorld>(worldJson);
+    ZorvSearchDialog dialog(remote, nullptr);
+
+    QTEST(rowNames(dialog), "names");
+    QTEST(!child<QLabel>(dialog, "lbWarning")->isHidden(), "warning");
+    // The lists were read through a handle of the dialog's own, for the machine searched,
+    // and that handle is gone.
+    const QStringList calls = callsOf(QString(), m_sim->handleId());
+    QVERIFY(calls.size() > 2);
+    QVERIFY2(calls.at(1).contains(QStringLiteral("libzorv_set_single_setting(\"RemoteServerAddr\", \"%1\")").arg(remote)),
+             qPrintable(calls.at(1)));
+    QVERIFY(calls.last().contains("libzorv_destroy("));
+    QCOMPARE(zorvsim_live_handles(), 1);
+    QVERIFY(m_sim->calls().isEmpty());
+}
+
+void TestSearchDialog::listFailureLeavesTheConstructor()
+{
+    m_sim = std::make_unique<SimWorld>(world({}));
+    zorvsim_fail("libzorv_util_mapping", 5, "Список недоступен", 3, 1);
+    QString message;
+    try {
+        ZorvSearchDialog dialog(QString(), nullptr);
+    } catch (const DriverException &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, QStringLiteral("[5] Список недоступен"));
+    QCOMPARE(zorvsim_live_handles(), 1);
+}
+
+void TestSearchDialog::warningFollowsTheTcpRow()
+{
+    m_sim = std::make_unique<SimWorld>(world({}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    QLabel *warning = child<QLabel>(dialog, "lbWarning");
+    QVERIFY(!warning->isHidden());
+    setChecked(dialog, "TCP/IP", false);
+    QVERIFY(warning->isHidden());
+    setChecked(dialog, "ttyS0", true);
+    setChecked(dialog, "USB (автоматически)", false);
+    QVERIFY(warning->isHidden());
+    setChecked(dialog, "TCP/IP", true);
+    QVERIFY(!warning->isHidden());
+}
+
+void TestSearchDialog::serialResultIsChosen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("Выбрать after a click") << "ok" << int(QDialog::Accepted) << true;
+    QTest::newRow("double click") << "double" << int(QDialog::Accepted) << true;
+    QTest::newRow("Отмена after a click empties the choice") << "cancel" << int(QDialog::Rejected) << false;
+}
+
+void TestSearchDialog::serialResultIsChosen()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}, {"/dev/ttyS1", "COM4"}})}},
+              {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 0}, {"comFile", "/dev/ttyS0"}, {"baudRate", 57600}})}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    QAbstractItemModelTester tester(ports(dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(!button(dialog, "pbtnSearch")->isEnabled());
+    QVERIFY(button(dialog, "pbtnStopSearch")->isEnabled());
+    QVERIFY(!button(dialog, "pbtnCancel")->isEnabled());
+    QVERIFY(!ports(dialog)->isEnabled());
+    QVERIFY(!results(dialog)->isEnabled());
+    QVERIFY(waitIdle(dialog));
+    QVERIFY(!button(dialog, "pbtnStopSearch")->isEnabled());
+
+    QCOMPARE(resultTexts(dialog), QStringList{"COM3, 57600 бод | ЗОРВ-Ф 02, №42, версия: 3.0, НЕФИСК."});
+    QCOMPARE(rowStatus(dialog), (QStringList{"Найдено!", "Не найдено!", ""}));
+    QVERIFY(!(results(dialog)->item(0, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!(results(dialog)->item(0, 1)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!button(dialog, "pbtnOk")->isEnabled());
+
+    const SettingsMap expected{{"Port", "0"}, {"ComFile", "/dev/ttyS0"}, {"BaudRate", "57600"}, {"Model", "62"}};
+    QFETCH(QString, how);
+    if (how == "double") {
+        doubleClickResult(results(dialog), 0);
+    } else {
+        clickResult(results(dialog), 0);
+        QVERIFY(button(dialog, "pbtnOk")->isEnabled());
+        QCOMPARE(dialog.selectedSettings(), expected);
+        button(dialog, how == "ok" ? "pbtnOk" : "pbtnCancel")->click();
+    }
+    QVERIFY(!dialog.isVisible());
+    QTEST(dialog.result(), "result");
+    QFETCH(bool, chosen);
+    QCOMPARE(dialog.selectedSettings(), chosen ? expected : SettingsMap());
+}
+
+void TestSearchDialog::missingPortRowEndsNotFound()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})}, {"ExistedComFiles", choices({{"/dev/ttyS7", "COM7"}})}}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+
+    QCOMPARE(rowStatus(dialog), QStringList{"Не найдено!"});
+    QVERIFY(resultTexts(dialog).isEmpty());
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 1);
+    QCOMPARE(searchLog().filter("0 [ПОИСК]"), QStringList{"0 [ПОИСК] ККТ не найдена на COM/dev/ttyS7 (Порт /dev/ttyS7 не существует)"});
+}
+
+void TestSearchDialog::tcpDeviceAnsweringTwiceIsListedOnce()
+{
+    if (netdevicePath().isEmpty())
+        QFAIL("zorv10-netdevice is not built next to the tests");
+    NetDevice twice({QStringLiteral("127.0.0.2"), 0, 0, QString(), QString(), 2});
+    QVERIFY(twice.isReady());
+    NetDevice other({QStringLiteral("127.0.0.3"), twice.udpPort(), 0, QString(), QString(), 1});
+    QVERIFY(other.isReady());
+    m_sim = std::make_unique<SimWorld>(
+        world({{"Port", keys({"2"})}},
+              {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 2}, {"ipAddress", "127.0.0.2"}, {"ipPort", twice.tcpPort()}}),
+               device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 2}, {"ipAddress", "127.0.0.3"}, {"ipPort", other.tcpPort()}})}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    const NetworkScanTargets targets = loopbackTargets(
+        {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3"))}}},
+        QHostAddress(QStringLiteral("127.0.0.4")), twice.udpPort());
+    dialog.setScanTargets([targets] { return targets; });
+    QAbstractItemModelTester tester(ports(dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QString a = QStringLiteral("TCP/IP (127.0.0.2:%1) | ЗОРВ-Ф 01, №42, версия: 3.0, НЕФИСК.").arg(twice.tcpPort());
+    const QString b = QStringLiteral("TCP/IP (127.0.0.3:%1) | ЗОРВ-Ф 02, №42, версия: 3.0, НЕФИСК.").arg(other.tcpPort());
+    for (int search = 0; search < 2; ++search) {
+        // A new search starts the table and the addresses seen afresh.
+        button(dialog, "pbtnSearch")->click();
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(resultTexts(dialog), (QStringList{a, b}));
+        QCOMPARE(rowStatus(dialog), QStringList{"Найдено!"});
+    }
+    // Both answers of the first device were probed; the second found it again.
+    QCOMPARE(searchLog().filter("ККТ найдена по TCP/IP [127.0.0.2]").size(), 2 * 2);
+
+    clickResult(results(dialog), 1);
+    QCOMPARE(dialog.selectedSettings(), (SettingsMap{{"Port", "2"}, {"IPAddress", "127.0.0.3"},
+                                                      {"IPPort", QString::number(other.tcpPort())}, {"Model", "62"}}));
+    dialog.close();
+}
+
+void TestSearchDialog::roundsRunInOrder()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})},
+               {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+
+    // Probe targets in trace order: the automatic USB row, then the other USB rows, then the
+    // serial ports, each round after the previous one has ended.
+    QStringList targets;
+    const QRegularExpression channel(QStringLiteral("set_single_setting\\(\"(?:UsbDevicePath|ComFile)\", \"([^\"]*)\"\\)"));
+    for (const QString &line : callsOf("libzorv_set_single_setting", m_sim->handleId())) {
+        const QRegularExpressionMatch match = channel.match(line);
+        if (match.hasMatch())
+            targets << match.captured(1);
+    }
+    QCOMPARE(targets.size(), 4 * 3 * 2);
+    const int lastAuto = targets.lastIndexOf("auto");
+    const int firstUsbPath = targets.indexOf("/dev/bus/usb/001/004");
+    const int lastUsbPath = targets.lastIndexOf("/dev/bus/usb/001/004");
+    const int firstSerial = std::min(targets.indexOf("/dev/ttyS0"), targets.indexOf("/dev/ttyS1"));
+    QVERIFY2(lastAuto < firstUsbPath && lastUsbPath < firstSerial, qPrintable(targets.join(' ')));
+    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", "Не найдено!", "Не найдено!", ""}));
+}
+
+void TestSearchDialog::stopInRoundZeroLetsLaterRoundsRun()
+{
+    m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})},
+                                              {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}}));
+    zorvsim_set_delay("libzorv_open", 100);
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitForStatus(dialog, "USB (автоматически)", "Проверяем"));
+    button(dialog, "pbtnStopSearch")->click();
+    QVERIFY(waitIdle(dialog));
+
+    // The automatic USB row stopped early; the USB row of round 1 and the serial port of
+    // round 2 were still searched in full.
+    const QStringList usb = settingValues("UsbDevicePath", m_sim->handleId());
+    QVERIFY2(usb.count("auto") < 6 * 2, qPrintable(usb.join(' ')));
+    QCOMPARE(usb.count("/dev/bus/usb/001/004"), 6 * 2);
+    QCOMPARE(settingValues("ComFile", m_sim->handleId()).size(), 6 * 2);
+    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", "Не найдено!", ""}));
+}
+
+void TestSearchDialog::closingDuringSearchIsRefusedAndStops()
+{
+    m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})}}));
+    zorvsim_set_delay("libzorv_open", 100);
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitForStatus(dialog, "USB (автоматически)", "Проверяем"));
+
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(waitIdle(dialog));
+    // Stopped, and no later round started.
+    QVERIFY(settingValues("UsbDevicePath", m_sim->handleId()).size() < 6 * 2);
+    QVERIFY(settingValues("ComFile", m_sim->handleId()).isEmpty());
+    QCOMPARE(status(dialog, "ttyS0"), QString());
+    QVERIFY(dialog.isVisible());
+
+    QVERIFY(dialog.close());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestSearchDialog::escapeDuringSearchStopsTheRoutines()
+{
+    m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})}}));
+    zorvsim_set_delay("libzorv_open", 100);
+    {
+        ZorvSearchDialog dialog(QString(), nullptr);
+        dialog.setScanTargets(m_silent->source());
+        setChecked(dialog, "TCP/IP", false);
+        button(dialog, "pbtnSearch")->click();
+        QVERIFY(waitForStatus(dialog, "USB (автоматически)", "Проверяем"));
+        ModalDriver::whenModal(ModalDriver::pressEscape());
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(dialog.selectedSettings().isEmpty());
+    }
+    // The routine left behind sees the cancel: it ends with the speed it was at.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QVERIFY(settingValues("UsbDevicePath", m_sim->handleId()).size() < 6 * 2);
+    QVERIFY(settingValues("ComFile", m_sim->handleId()).isEmpty());
+    QCOMPARE(zorvsim_live_handles(), 1);
+}
+
+void TestSearchDialog::poolIsRaisedToFiveThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    m_sim = std::make_unique<SimWorld>(world({{"Port", keys({"3"})}}));
+    for (const int start : {2, 8}) {
+        pool->setMaxThreadCount(start);
+        ZorvSearchDialog dialog(QString(), nullptr);
+        button(dialog, "pbtnSearch")->click();
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(pool->maxThreadCount(), qMax(start, 5));
+    }
+    pool->setMaxThreadCount(before);
+}
+
+QTEST_MAIN(TestSearchDialog)
+#include "tst_dialog.moc"

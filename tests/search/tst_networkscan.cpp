@@ -1,0 +1,245 @@
+// The network scan over loopback: the request sent, the replies kept and their order, the log.
+#include "SearchTestSupport.h"
+
+#include "search/NetworkScan.h"
+
+#include <QFuture>
+#include <QTextCodec>
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace SearchTest;
+
+namespace {
+
+QByteArray replyDatagram(quint8 a, quint8 b, quint8 c, quint8 d, quint8 portLow, quint8 portHigh,
+                         const QByteArray &text = QByteArray())
+{
+    QByteArray datagram = discoveryPattern();
+    for (const quint8 byte : {a, b, c, d, portLow, portHigh})
+        datagram.append(static_cast<char>(byte));
+    return datagram + text;
+}
+
+// A device stand-in on one loopback address: records each request and answers it with the
+// datagrams given, sent to the scanning socket.
+class Responder : public QObject
+{
+public:
+    Responder(const QHostAddress &address, quint16 port, const QList<QByteArray> &answers)
+        : m_answers(answers)
+    {
+        m_socket.bind(address, port);
+        connect(&m_socket, &QUdpSocket::readyRead, this, &Responder::onReadyRead);
+    }
+
+    quint16 port() const { return m_socket.localPort(); }
+    QList<QByteArray> requests;
+
+private:
+    void onReadyRead()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            QByteArray request(static_cast<int>(m_socket.pendingDatagramSize()), '\0');
+            QHostAddress sender;
+            quint16 senderPort = 0;
+            m_socket.readDatagram(request.data(), request.size(), &sender, &senderPort);
+            requests << request;
+            // Only ever back to loopback.
+            if (!sender.isLoopback())
+                continue;
+            for (const QByteArray &answer : m_answers)
+                m_socket.writeDatagram(answer, sender, senderPort);
+        }
+    }
+
+    QUdpSocket m_socket;
+    QList<QByteArray> m_answers;
+};
+
+struct ScanResult {
+    QList<NetworkReply> replies;
+    QStringList progress;
+    QStringList failures;
+};
+
+// Runs the scan on a pool thread, as a search routine does, while this thread answers.
+ScanResult scanOnPool(const NetworkScanTargets &targets)
+{
+    auto result = std::make_shared<ScanResult>();
+    QFuture<void> done = QtConcurrent::run([targets, result] {
+        result->replies = scanNetwork(targets, {[result](const QString &t) { result->progress << t; },
+                                                [result](const QString &t) { result->failures << t; }});
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done.isFinished() && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    done.waitForFinished();
+    return *result;
+}
+
+QStringList addressesOf(const QList<NetworkReply> &replies)
+{
+    QStringList addresses;
+    for (const NetworkReply &r : replies)
+        addresses << r.address;
+    return addresses;
+}
+
+} // namespace
+
+class TestNetworkScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestIsThePattern();
+    void eachBroadcastAddressGetsADatagram();
+    void repliesOverTheSocket();
+    void noReplyIsReported();
+    void replyFields_data();
+    void replyFields();
+    void productionTargetsListOnlyIpv4Broadcasts();
+};
+
+void TestNetworkScan::requestIsThePattern()
+{
+    const QByteArray pattern = discoveryPattern();
+    QCOMPARE(pattern.size(), 90);
+    QVERIFY(pattern.startsWith("ZORV10-DISCOVERY:"));
+    for (int i = 17; i < 90; ++i)
+        QCOMPARE(static_cast<quint8>(pattern.at(i)), static_cast<quint8>((i * 7 + 3) & 0xFF));
+}
+
+void TestNetworkScan::eachBroadcastAddressGetsADatagram()
+{
+    Responder first(QHostAddress(QStringLiteral("127.0.0.1")), 0, {});
+    const quint16 port = first.port();
+    Responder second(QHostAddress(QStringLiteral("127.0.0.2")), port, {});
+    Responder third(QHostAddress(QStringLiteral("127.0.0.3")), port, {});
+    Responder limited(QHostAddress(QStringLiteral("127.0.0.4")), port, {});
+    QCOMPARE(second.port(), port);
+    QCOMPARE(third.port(), port);
+    QCOMPARE(limited.port(), port);
+
+    const NetworkScanTargets targets = loopbackTargets(
+        {{QStringLiteral("lo-a"), {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2"))}},
+         {QStringLiteral("lo-b"), {QHostAddress(QStringLiteral("127.0.0.3"))}},
+         {QStringLiteral("lo-v6"), {}}},
+        QHostAddress(QStringLiteral("127.0.0.4")), port);
+    const ScanResult result = scanOnPool(targets);
+
+    for (const Responder *r : {&first, &second, &third, &limited}) {
+        QCOMPARE(r->requests.size(), 1);
+        QCOMPARE(r->requests.first(), discoveryPattern());
+    }
+    QCOMPARE(result.progress, (QStringList{QStringLiteral("Сканируем сеть lo-a (127.0.0.1,127.0.0.2)..."),
+                                           QStringLiteral("Сканируем сеть lo-b (127.0.0.3)..."),
+                                           QStringLiteral("Сканируем сеть (127.0.0.4)...")}));
+    QCOMPARE(result.failures, QStringList{QStringLiteral("Нет ответов из сети")});
+    QVERIFY(result.replies.isEmpty());
+}
+
+void TestNetworkScan::repliesOverTheSocket()
+{
+    QByteArray wrongPattern = replyDatagram(10, 0, 0, 7, 0xB3, 0x15);
+    wrongPattern[50] = static_cast<char>(wrongPattern.at(50) ^ 0x01);
+    const QByteArray exact = replyDatagram(192, 168, 0, 5, 0xB3, 0x15);
+    const QList<QByteArray> answers{
+        replyDatagram(192, 168, 0, 9, 0x01, 0x00, QByteArrayLiteral("nine")),
+        exact.left(95),
+        wrongPattern,
+        exact,
+        replyDatagram(192, 168, 0, 10, 0x02, 0x00),
+        replyDatagram(192, 168, 0, 10, 0x03, 0x00),
+    };
+    Responder device(QHostAddress(QHostAddress::LocalHost), 0, answers);
+    const ScanResult result = scanOnPool(loopbackTargets(
+        {{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}}, QHostAddress(QStringLiteral("127.0.0.5")),
+        device.port()));
+
+    // Text order, not numeric; the address comes from the contents, not from the sender;
+    // a device that answers twice is listed twice.
+    QCOMPARE(addressesOf(result.replies), (QStringList{QStringLiteral("192.168.0.10"), QStringLiteral("192.168.0.10"),
+                                                       QStringLiteral("192.168.0.5"), QStringLiteral("192.168.0.9")}));
+    const NetworkReply &five = result.replies.at(2);
+    QCOMPARE(five.port, quint16(5555));
+    QCOMPARE(five.text, QString());
+    QCOMPARE(result.replies.at(3).text, QStringLiteral("nine"));
+    QCOMPARE(result.progress.mid(2), (QStringList{QStringLiteral("Получен ответ на сканирование от 192.168.0.9"),
+                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.5"),
+                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.10"),
+                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.10")}));
+    QVERIFY(result.failures.isEmpty());
+}
+
+void TestNetworkScan::noReplyIsReported()
+{
+    const SilentPort silent;
+    QElapsedTimer took;
+    took.start();
+    const ScanResult result = scanOnPool(silent.targets());
+    QVERIFY(result.replies.isEmpty());
+    QCOMPARE(result.failures, QStringList{QStringLiteral("Нет ответов из сети")});
+    // The listening window is a second, whether or not anything comes.
+    QVERIFY2(took.elapsed() >= 1000, qPrintable(QString::number(took.elapsed())));
+}
+
+void TestNetworkScan::replyFields_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("text");
+
+    QTextCodec *cp866 = QTextCodec::codecForName("cp866");
+    QVERIFY(cp866);
+    const QByteArray exact = replyDatagram(192, 168, 0, 5, 0xB3, 0x15);
+    QByteArray badFirst = exact;
+    badFirst[0] = 'z';
+    QByteArray badLast = exact;
+    badLast[89] = static_cast<char>(badLast.at(89) + 1);
+
+    QTest::newRow("96 bytes, empty text") << exact << true << "192.168.0.5" << 5555 << "";
+    QTest::newRow("95 bytes") << exact.left(95) << false << "" << 0 << "";
+    QTest::newRow("the pattern alone") << discoveryPattern() << false << "" << 0 << "";
+    QTest::newRow("empty") << QByteArray() << false << "" << 0 << "";
+    QTest::newRow("first pattern byte wrong") << badFirst << false << "" << 0 << "";
+    QTest::newRow("last pattern byte wrong") << badLast << false << "" << 0 << "";
+    QTest::newRow("bytes 255 stay unsigned") << replyDatagram(255, 255, 0, 255, 0xFF, 0xFF) << true
+                                             << "255.255.0.255" << 65535 << "";
+    QTest::newRow("port 0 taken as it is") << replyDatagram(10, 0, 0, 1, 0, 0) << true << "10.0.0.1" << 0 << "";
+    QTest::newRow("cp866 text") << replyDatagram(10, 0, 0, 1, 0xB3, 0x15, cp866->fromUnicode(QStringLiteral("Касса №1")))
+                                << true << "10.0.0.1" << 5555 << "Касса №1";
+}
+
+void TestNetworkScan::replyFields()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, accepted);
+    const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram);
+    QCOMPARE(reply.has_value(), accepted);
+    if (!accepted)
+        return;
+    QTEST(reply->address, "address");
+    QTEST(int(reply->port), "port");
+    QTEST(reply->text, "text");
+}
+
+void TestNetworkScan::productionTargetsListOnlyIpv4Broadcasts()
+{
+    // Computing the targets sends nothing.
+    const NetworkScanTargets targets = interfaceScanTargets();
+    QCOMPARE(targets.port, quint16(703));
+    QCOMPARE(targets.limitedBroadcast.toString(), QStringLiteral("255.255.255.255"));
+    for (const ScanInterface &iface : targets.interfaces) {
+        QVERIFY(!iface.broadcasts.isEmpty());
+        for (const QHostAddress &address : iface.broadcasts)
+            QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestNetworkScan)
+#include "tst_networkscan.moc"
