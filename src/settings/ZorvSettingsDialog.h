@@ -83,6 +83,8 @@ private:
     // The current item's key as a number, 0 for no item or a key that is not a number.
     static int currentKeyNumber(const QComboBox *combo);
     QString collectedComFile() const;
+    // Puts the device the search found into the form; nothing is written.
+    void takeSearchResult(const QMap<QString, QString> &found);
 
     // The device query shared by the connection check and the parameters button: state and
     // identity (query kind 0) of the device on the open connection.

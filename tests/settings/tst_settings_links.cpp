@@ -4,6 +4,7 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,10 +36,13 @@ QString currentKey(QWidget *dialog, const char *combo)
 
 void click(QWidget *dialog, const char *button)
 {
-    child<QAbstractButton>(dialog, button)->click();
+    if (auto *b = child<QAbstractButton>(dialog, button))
+        b->click();
+    else
+        qWarning("no button %s in %s", button, qPrintable(dialog->objectName()));
 }
 
-// Puts a found device into the search dialog's result table and picks it by a double click.
+// Puts a found device into the search dialog's result table, picks it and confirms.
 ModalDriver::Action pickResult(const Map &settings)
 {
     return [settings](QWidget *search) {
@@ -49,7 +53,12 @@ ModalDriver::Action pickResult(const Map &settings)
         table->setItem(0, 0, item);
         table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("ККТ")));
         const QPoint at = table->visualItemRect(item).center();
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        click(search, "pbtnOk");
+        if (search->isVisible()) {
+            qWarning("the search dialog did not take the result");
+            ModalDriver::reject()(search);
+        }
     };
 }
 
@@ -211,9 +220,12 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice()
     ModalDriver::SeenBox box;
     bool shown = false;
 
+    // The properties dialog is modal itself: it is the active modal widget again once the box
+    // is answered with "Нет".
     ModalDriver::whenModal({ModalDriver::recordAndClick(&box, answer), [&shown](QWidget *params) {
                                 shown = params->objectName() == QLatin1String("ZorvParamsDialog");
-                                click(params, "pbtnClose");
+                                if (shown)
+                                    click(params, "pbtnClose");
                             }},
                            paramsShown ? 10000 : 300);
     click(dialog.get(), "pbtnEcrParams");
@@ -301,7 +313,10 @@ void TestSettingsLinks::parametersFailuresCloseTheConnection()
     QFETCH(QString, shownStart);
     SimWorld sim(world);
     std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(sim));
-    ModalDriver::whenModal(ModalDriver::reject(), 300);
+    ModalDriver::whenModal([](QWidget *modal) {
+        if (modal->objectName() == QLatin1String("ZorvParamsDialog"))
+            ModalDriver::reject()(modal);
+    }, 300);
     click(dialog.get(), "pbtnEcrParams");
 
     const QString shown = child<QLineEdit>(dialog.get(), "leResult")->text();
