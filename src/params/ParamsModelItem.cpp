@@ -62,12 +62,9 @@ int truncateToInt(double value)
 
 } // namespace
 
-QVector<QPair<int, QString>> parseListChoices(const QString &json)
+ListChoices listChoices(const Json::Value &values)
 {
-    QVector<QPair<int, QString>> choices;
-    Json::Value values;
-    Json::Reader reader;
-    reader.parse(json.toStdString(), values, false);
+    ListChoices choices;
     if (!values.isArray())
         return choices;
     for (const Json::Value &entry : values) {
@@ -83,12 +80,36 @@ QVector<QPair<int, QString>> parseListChoices(const QString &json)
     return choices;
 }
 
+ListChoices parseListChoices(const QString &json)
+{
+    Json::Value values;
+    Json::Reader reader;
+    reader.parse(json.toStdString(), values, false);
+    return listChoices(values);
+}
+
+namespace {
+
+// Later entries with the same key replace earlier ones.
+QMap<int, QString> byKey(const ListChoices &choices)
+{
+    QMap<int, QString> result;
+    for (const auto &choice : choices)
+        result.insert(choice.first, choice.second);
+    return result;
+}
+
+} // namespace
+
 ParamsModelItem::ParamsModelItem(int number, const QString &name, bool isParameter, ParamsModelItem *parent)
     : m_parent(parent)
     , m_name(name)
     , m_number(number)
     , m_isParameter(isParameter)
 {
+    // Room for the roles a parameter usually gets, so that building a large tree allocates once.
+    if (isParameter)
+        m_values.reserve(6);
 }
 
 ParamsModelItem::~ParamsModelItem()
@@ -154,6 +175,12 @@ QVariant ParamsModelItem::data(int role) const
     return stored(role);
 }
 
+void ParamsModelItem::setListChoices(const QString &json, const ListChoices &choices)
+{
+    store(ListValuesRole, json);
+    m_mappingChoices = byKey(choices);
+}
+
 bool ParamsModelItem::isInitialValue(const QVariant &value) const
 {
     return sameValue(stored(InitialValueRole), value);
@@ -171,6 +198,8 @@ void ParamsModelItem::setData(int role, const QVariant &value)
     if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value))
         m_changed = true;
     store(role, value);
+    if (role == ListValuesRole)
+        m_mappingChoices = byKey(parseListChoices(value.toString()));
     if (type() != static_cast<int>(ParamType::List))
         return;
     // A list keeps its key and its description in step; these follow-up writes are not edits.
@@ -231,12 +260,8 @@ void ParamsModelItem::fetchValue(libzorv_handle handle)
 void ParamsModelItem::fetchListValue(libzorv_handle handle)
 {
     const unsigned key = libzorv_get_param_int(handle, Param::DeviceSettingValue);
-    const QVariant choices = stored(ListValuesRole);
-    if (choices.isValid()) {
-        m_listValues.clear();
-        for (const auto &choice : parseListChoices(choices.toString()))
-            m_listValues.insert(choice.first, choice.second);
-    }
+    if (stored(ListValuesRole).isValid())
+        m_listValues = m_mappingChoices;
     const int k = static_cast<int>(key);
     if (!m_listValues.contains(k))
         m_listValues.insert(k, QString());

@@ -31,8 +31,15 @@ enum ParamRole {
     ColorValueRole
 };
 
-// The choices of a list parameter, from its "values" JSON text, in their order.
-QVector<QPair<int, QString>> parseListChoices(const QString &json);
+namespace Json {
+class Value;
+}
+
+using ListChoices = QVector<QPair<int, QString>>;
+
+// The choices of a list parameter, from its "values" array or that array's JSON text, in order.
+ListChoices listChoices(const Json::Value &values);
+ListChoices parseListChoices(const QString &json);
 
 class ParamsModelItem
 {
@@ -68,6 +75,8 @@ public:
     QString onChangeWarning() const { return m_onChangeWarning; }
     void setOnChangeWarning(const QString &warning) { m_onChangeWarning = warning; }
     QMap<int, QString> listValues() const { return m_listValues; }
+    // ListValuesRole with the choices already taken from it, so that no read parses it again.
+    void setListChoices(const QString &json, const ListChoices &choices);
 
 private:
     QVariant stored(int role) const;
@@ -80,6 +89,7 @@ private:
     QVector<ParamsModelItem *> m_children;
     ParamsModelItem *m_parent;
     QMap<int, QString> m_listValues;
+    QMap<int, QString> m_mappingChoices; // what ListValuesRole holds, by key
     QString m_name;
     QString m_onChangeWarning;
     int m_number;
