@@ -55,17 +55,19 @@ void storeText(ParamsModelItem *item, int role, const Json::Value *value)
         item->setData(role, text(value));
 }
 
-void storeLimits(ParamsModelItem *item, const Json::Value &parameter, ParamType type)
+void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
 {
     switch (type) {
     case ParamType::Int:
         storeInt(item, MinRole, member(parameter, "min"));
         storeInt(item, MaxRole, member(parameter, "max"));
         break;
-    case ParamType::List:
-        if (const Json::Value *values = member(parameter, "values"))
-            item->setListChoices(QString::fromStdString(Json::FastWriter().write(*values)), listChoices(*values));
+    case ParamType::List: {
+        Json::Value values;
+        if (parameter.removeMember("values", &values))
+            item->setListValues(std::move(values));
         break;
+    }
     case ParamType::String:
     case ParamType::Cliche: {
         if (const Json::Value *maxLength = member(parameter, "max_length"))
@@ -104,20 +106,21 @@ ParamsModel::ParamsModel(const QString &mapping, libzorv_handle handle, QWidget 
     Json::Value sections;
     Json::Reader reader;
     // A broken mapping shows what was parsed before the break.
-    reader.parse(mapping.toStdString(), sections, false);
+    const std::string text = mapping.toStdString();
+    reader.parse(text.data(), text.data() + text.size(), sections, false);
     buildTree(sections);
 }
 
 ParamsModel::~ParamsModel() = default;
 
-void ParamsModel::buildTree(const Json::Value &sections)
+void ParamsModel::buildTree(Json::Value &sections)
 {
     // Indexing by position raises the JSON library's error for an object with members.
     for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
-        const Json::Value &section = sections[i];
+        Json::Value &section = sections[i];
         auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, m_root.get());
         m_root->appendChild(sectionItem);
-        const Json::Value *parameters = member(section, "parameters");
+        Json::Value *parameters = section.isObject() && section.isMember("parameters") ? &section["parameters"] : nullptr;
         for (Json::ArrayIndex j = 0; parameters && j < parameters->size(); ++j)
             addParameter(sectionItem, (*parameters)[j]);
         if (sectionItem->childCount() == 0)
@@ -125,7 +128,7 @@ void ParamsModel::buildTree(const Json::Value &sections)
     }
 }
 
-void ParamsModel::addParameter(ParamsModelItem *section, const Json::Value &parameter)
+void ParamsModel::addParameter(ParamsModelItem *section, Json::Value &parameter)
 {
     const Json::Value *number = member(parameter, "number");
     auto *item = new ParamsModelItem(number ? number->asInt() : 0, text(member(parameter, "name")), true, section);
@@ -150,7 +153,8 @@ ParamsModelItem *ParamsModel::itemFor(const QModelIndex &index) const
 
 QModelIndex ParamsModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // What hasIndex checks, without its two virtual calls: the view asks this for every row.
+    if (column < 0 || column >= 2 || parent.column() > 0)
         return QModelIndex();
     ParamsModelItem *child = itemFor(parent)->child(row);
     return child ? createIndex(row, column, child) : QModelIndex();
@@ -171,6 +175,11 @@ int ParamsModel::rowCount(const QModelIndex &parent) const
     if (parent.column() > 0)
         return 0;
     return itemFor(parent)->childCount();
+}
+
+bool ParamsModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
 }
 
 int ParamsModel::columnCount(const QModelIndex &) const

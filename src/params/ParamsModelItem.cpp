@@ -103,9 +103,9 @@ QMap<int, QString> byKey(const ListChoices &choices)
 
 ParamsModelItem::ParamsModelItem(int number, const QString &name, bool isParameter, ParamsModelItem *parent)
     : m_parent(parent)
-    , m_name(name)
     , m_number(number)
     , m_isParameter(isParameter)
+    , m_name(name)
 {
     // Room for the roles a parameter usually gets, so that building a large tree allocates once.
     if (isParameter)
@@ -172,23 +172,20 @@ QVariant ParamsModelItem::data(int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         role = ValueRole;
+    if (role == ListValuesRole && m_listJson)
+        return QString::fromStdString(Json::FastWriter().write(*m_listJson));
     return stored(role);
 }
 
-void ParamsModelItem::setListChoices(const QString &json, const ListChoices &choices)
+void ParamsModelItem::setListValues(Json::Value &&values)
 {
-    store(ListValuesRole, json);
-    m_mappingChoices = byKey(choices);
+    m_listJson = std::make_unique<Json::Value>();
+    m_listJson->swap(values);
 }
 
 bool ParamsModelItem::isInitialValue(const QVariant &value) const
 {
     return sameValue(stored(InitialValueRole), value);
-}
-
-int ParamsModelItem::type() const
-{
-    return stored(TypeRole).toInt();
 }
 
 void ParamsModelItem::setData(int role, const QVariant &value)
@@ -198,8 +195,10 @@ void ParamsModelItem::setData(int role, const QVariant &value)
     if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value))
         m_changed = true;
     store(role, value);
+    if (role == TypeRole)
+        m_type = value.toInt();
     if (role == ListValuesRole)
-        m_mappingChoices = byKey(parseListChoices(value.toString()));
+        m_listJson.reset();
     if (type() != static_cast<int>(ParamType::List))
         return;
     // A list keeps its key and its description in step; these follow-up writes are not edits.
@@ -260,8 +259,10 @@ void ParamsModelItem::fetchValue(libzorv_handle handle)
 void ParamsModelItem::fetchListValue(libzorv_handle handle)
 {
     const unsigned key = libzorv_get_param_int(handle, Param::DeviceSettingValue);
-    if (stored(ListValuesRole).isValid())
-        m_listValues = m_mappingChoices;
+    if (m_listJson)
+        m_listValues = byKey(listChoices(*m_listJson));
+    else if (stored(ListValuesRole).isValid())
+        m_listValues = byKey(parseListChoices(stored(ListValuesRole).toString()));
     const int k = static_cast<int>(key);
     if (!m_listValues.contains(k))
         m_listValues.insert(k, QString());

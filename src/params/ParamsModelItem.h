@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
     // Whether value is the one read from the device (numbers of any integer kind by value).
     bool isInitialValue(const QVariant &value) const;
 
-    int type() const;
+    int type() const { return m_type; }
     int number() const { return m_number; }
     QString name() const { return m_name; }
     ParamsModelItem *parent() const { return m_parent; }
@@ -75,8 +76,9 @@ public:
     QString onChangeWarning() const { return m_onChangeWarning; }
     void setOnChangeWarning(const QString &warning) { m_onChangeWarning = warning; }
     QMap<int, QString> listValues() const { return m_listValues; }
-    // ListValuesRole with the choices already taken from it, so that no read parses it again.
-    void setListChoices(const QString &json, const ListChoices &choices);
+    // ListValuesRole as the mapping's own array, taken over from the parsed mapping: its text
+    // is written only when asked for, and a read takes the choices without parsing text again.
+    void setListValues(Json::Value &&values);
 
 private:
     QVariant stored(int role) const;
@@ -84,19 +86,21 @@ private:
     void fetchValue(libzorv_handle handle);
     void fetchListValue(libzorv_handle handle);
 
-    // A parameter holds a handful of roles: a flat list beats a map in size and speed.
-    std::vector<std::pair<int, QVariant>> m_values;
+    // What the view asks of every row first, together.
     QVector<ParamsModelItem *> m_children;
     ParamsModelItem *m_parent;
-    QMap<int, QString> m_listValues;
-    QMap<int, QString> m_mappingChoices; // what ListValuesRole holds, by key
-    QString m_name;
-    QString m_onChangeWarning;
-    int m_number;
     int m_row = 0;
+    int m_type = 0; // TypeRole as a number, asked for on every paint and flag query
+    int m_number;
     bool m_isParameter;
     bool m_loaded = false;
     bool m_readFailed = false;
     bool m_changed = false;
     bool m_isLocal = false;
+    // A parameter holds a handful of roles: a flat list beats a map in size and speed.
+    std::vector<std::pair<int, QVariant>> m_values;
+    QString m_name;
+    QString m_onChangeWarning;
+    QMap<int, QString> m_listValues;
+    std::unique_ptr<Json::Value> m_listJson; // ListValuesRole until it is set as text
 };
