@@ -27,24 +27,15 @@ bool isIntegerKind(const QVariant &v)
     }
 }
 
-// Values of different integer kinds are the same when their numbers are; anything else must
-// match in type too, so that a text "2" never equals the number 2.
+// Values of different integer kinds are the same when their numbers are (device values are
+// 32-bit, so a 64-bit comparison holds them all); anything else must match in type too, so that
+// a text "2" never equals the number 2.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
-    if (isIntegerKind(a) && isIntegerKind(b)) {
-        const bool aUnsigned = a.userType() == QMetaType::ULongLong || a.userType() == QMetaType::ULong;
-        const bool bUnsigned = b.userType() == QMetaType::ULongLong || b.userType() == QMetaType::ULong;
-        if (aUnsigned || bUnsigned) {
-            const qlonglong signedSide = aUnsigned ? b.toLongLong() : a.toLongLong();
-            if (aUnsigned && bUnsigned)
-                return a.toULongLong() == b.toULongLong();
-            return signedSide >= 0
-                && static_cast<qulonglong>(signedSide) == (aUnsigned ? a.toULongLong() : b.toULongLong());
-        }
+    if (isIntegerKind(a) && isIntegerKind(b))
         return a.toLongLong() == b.toLongLong();
-    }
     return a.userType() == b.userType() && a == b;
 }
 
