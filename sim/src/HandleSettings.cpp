@@ -12,7 +12,7 @@ namespace sim {
 namespace {
 
 struct Default {
-    SettingSpec spec;
+    SettingKey key;
     Json::Value value;
 };
 
@@ -54,11 +54,11 @@ const std::vector<Default> &table()
 
 } // namespace
 
-const SettingSpec *findSetting(const std::string &key)
+const SettingKey *findSetting(const std::string &key)
 {
     for (const Default &d : table()) {
-        if (key == d.spec.key)
-            return &d.spec;
+        if (key == d.key.key)
+            return &d.key;
     }
     return nullptr;
 }
@@ -67,13 +67,13 @@ Json::Value defaultSettings()
 {
     Json::Value settings(Json::objectValue);
     for (const Default &d : table())
-        settings[d.spec.key] = d.value;
+        settings[d.key.key] = d.value;
     return settings;
 }
 
-bool convertSetting(const SettingSpec &spec, const Json::Value &in, Json::Value &out)
+bool convertSetting(const SettingKey &setting, const Json::Value &in, Json::Value &out)
 {
-    switch (spec.kind) {
+    switch (setting.kind) {
     case SettingKind::Text:
         if (!in.isString())
             return false;
@@ -88,7 +88,7 @@ bool convertSetting(const SettingSpec &spec, const Json::Value &in, Json::Value 
             out = Json::Int64(static_cast<int64_t>(in.asDouble()));
             return true;
         }
-        return in.isString() && convertSettingText(spec, in.asString(), out);
+        return in.isString() && convertSettingText(setting, in.asString(), out);
     case SettingKind::Bool:
         if (in.isBool()) {
             out = in.asBool();
@@ -103,9 +103,9 @@ bool convertSetting(const SettingSpec &spec, const Json::Value &in, Json::Value 
     return false;
 }
 
-bool convertSettingText(const SettingSpec &spec, const std::string &text, Json::Value &out)
+bool convertSettingText(const SettingKey &setting, const std::string &text, Json::Value &out)
 {
-    switch (spec.kind) {
+    switch (setting.kind) {
     case SettingKind::Text:
         out = text;
         return true;

@@ -10,19 +10,19 @@ namespace sim {
 
 enum class SettingKind { Text, Int, Bool };
 
-struct SettingSpec {
+struct SettingKey {
     const char *key;
     SettingKind kind;
 };
 
-// The spec of a key, or null for a key that is not a setting.
-const SettingSpec *findSetting(const std::string &key);
+// The kind of a key, or null for a key that is not a setting.
+const SettingKey *findSetting(const std::string &key);
 
 // An object with all keys at their defaults.
 Json::Value defaultSettings();
 
 // A value converted to the key's kind; false when it cannot be (then out is untouched).
-bool convertSetting(const SettingSpec &spec, const Json::Value &in, Json::Value &out);
-bool convertSettingText(const SettingSpec &spec, const std::string &text, Json::Value &out);
+bool convertSetting(const SettingKey &setting, const Json::Value &in, Json::Value &out);
+bool convertSettingText(const SettingKey &setting, const std::string &text, Json::Value &out);
 
 } // namespace sim

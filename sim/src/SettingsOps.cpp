@@ -55,8 +55,8 @@ int setSettings(Call &call, const wchar_t *text)
     // Keys left out keep their values; keys that are not settings are ignored.
     Json::Value settings = call.handle()->settings;
     for (const std::string &key : given.getMemberNames()) {
-        const SettingSpec *spec = findSetting(key);
-        if (spec && !convertSetting(*spec, given[key], settings[key]))
+        const SettingKey *setting = findSetting(key);
+        if (setting && !convertSetting(*setting, given[key], settings[key]))
             return call.fail(Error::BadSettings, "Некорректные настройки: недопустимое значение «" + key + "»");
     }
     return adopt(call, settings);
@@ -65,11 +65,11 @@ int setSettings(Call &call, const wchar_t *text)
 int setSingleSetting(Call &call, const wchar_t *key, const wchar_t *value)
 {
     const std::string name = toUtf8(key);
-    const SettingSpec *spec = findSetting(name);
-    if (!spec)
+    const SettingKey *setting = findSetting(name);
+    if (!setting)
         return call.fail(Error::BadArgument, "Неизвестная настройка «" + name + "»");
     Json::Value converted;
-    if (!convertSettingText(*spec, toUtf8(value), converted))
+    if (!convertSettingText(*setting, toUtf8(value), converted))
         return call.fail(Error::BadSettings, "Некорректное значение настройки «" + name + "»");
     call.handle()->pending[name] = converted;
     return call.succeed();
