@@ -9,6 +9,13 @@
 #include <QLabel>
 #include <QPixmap>
 
+// The library's resources register themselves when it loads; this makes sure they are there
+// also when its objects are taken out of a static archive, which leaves unreferenced ones out.
+static void initResources()
+{
+    Q_INIT_RESOURCE(zorv10_gui);
+}
+
 namespace {
 
 // The name and version on two lines; the name alone when there is no version.
@@ -54,6 +61,7 @@ void DialogAbout::on_bbox_accepted()
 
 void DialogAbout::setPictures()
 {
+    initResources();
     const QPixmap logo(QStringLiteral(":/images/tarvi_logo_small.bmp"));
     if (logo.isNull())
         return;
