@@ -9,52 +9,82 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstring>
+
 namespace {
 
-QString text(const Json::Value &value)
+// One lookup per key: a large device maps tens of thousands of parameters.
+const Json::Value *member(const Json::Value &object, const char *key)
 {
-    return QString::fromStdString(value.asString());
+    return object.find(key, key + std::strlen(key));
 }
 
-void storeTyped(ParamsModelItem *item, const Json::Value &parameter)
+QString text(const Json::Value *value)
 {
-    const std::string type = parameter["type"].asString();
-    if (type == "int") {
-        item->setData(TypeRole, static_cast<int>(ParamType::Int));
-        if (parameter.isMember("min"))
-            item->setData(MinRole, parameter["min"].asInt());
-        if (parameter.isMember("max"))
-            item->setData(MaxRole, parameter["max"].asInt());
-    } else if (type == "color") {
-        item->setData(TypeRole, static_cast<int>(ParamType::Color));
-    } else if (type == "list") {
-        item->setData(TypeRole, static_cast<int>(ParamType::List));
-        if (parameter.isMember("values"))
-            item->setData(ListValuesRole, QString::fromStdString(Json::FastWriter().write(parameter["values"])));
-    } else if (type == "string") {
-        const bool cliche = parameter["is_cliche"].asBool();
-        item->setData(TypeRole, static_cast<int>(cliche ? ParamType::Cliche : ParamType::String));
-        if (parameter.isMember("max_length"))
-            item->setData(MaxRole, parameter["max_length"].asUInt());
-        if (parameter.isMember("mask"))
-            item->setData(MaskRole, text(parameter["mask"]));
-        if (parameter.isMember("validator"))
-            item->setData(ValidatorRole, text(parameter["validator"]));
+    return value ? QString::fromStdString(value->asString()) : QString();
+}
+
+// The type code that "type" names, compared exactly; -1 for none of them.
+int typeCode(const Json::Value *type, const Json::Value &parameter)
+{
+    const std::string name = type ? type->asString() : std::string();
+    if (name == "int")
+        return static_cast<int>(ParamType::Int);
+    if (name == "color")
+        return static_cast<int>(ParamType::Color);
+    if (name == "list")
+        return static_cast<int>(ParamType::List);
+    if (name == "string") {
+        const Json::Value *cliche = member(parameter, "is_cliche");
+        return static_cast<int>(cliche && cliche->asBool() ? ParamType::Cliche : ParamType::String);
+    }
+    if (name == "bool")
+        return static_cast<int>(ParamType::Bool);
+    return -1;
+}
+
+void storeInt(ParamsModelItem *item, int role, const Json::Value *value)
+{
+    if (value)
+        item->setData(role, value->asInt());
+}
+
+void storeText(ParamsModelItem *item, int role, const Json::Value *value)
+{
+    if (value)
+        item->setData(role, text(value));
+}
+
+void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
+{
+    switch (type) {
+    case ParamType::Int:
+        storeInt(item, MinRole, member(parameter, "min"));
+        storeInt(item, MaxRole, member(parameter, "max"));
+        break;
+    case ParamType::List: {
+        Json::Value values;
+        if (parameter.removeMember("values", &values))
+            item->setListValues(std::move(values));
+        break;
+    }
+    case ParamType::String:
+    case ParamType::Cliche: {
+        if (const Json::Value *maxLength = member(parameter, "max_length"))
+            item->setData(MaxRole, maxLength->asUInt());
+        storeText(item, MaskRole, member(parameter, "mask"));
+        storeText(item, ValidatorRole, member(parameter, "validator"));
         const std::pair<const char *, int> flags[] = {{"can_double_width", CanDoubleWidthRole},
             {"can_picture", CanPictureRole}, {"can_line_feed", CanLineFeedRole},
             {"can_alignment", CanAlignmentRole}, {"can_font", CanFontRole}};
-        for (const auto &flag : flags) {
-            if (parameter.isMember(flag.first))
-                item->setData(flag.second, parameter[flag.first].asInt());
-        }
-    } else if (type == "bool") {
-        item->setData(TypeRole, static_cast<int>(ParamType::Bool));
+        for (const auto &flag : flags)
+            storeInt(item, flag.second, member(parameter, flag.first));
+        break;
     }
-}
-
-bool isKnownType(const std::string &type)
-{
-    return type == "int" || type == "color" || type == "list" || type == "string" || type == "bool";
+    case ParamType::Bool:
+    case ParamType::Color:
+        break;
+    }
 }
 
 } // namespace
@@ -76,37 +106,42 @@ ParamsModel::ParamsModel(const QString &mapping, libzorv_handle handle, QWidget 
     Json::Value sections;
     Json::Reader reader;
     // A broken mapping shows what was parsed before the break.
-    reader.parse(mapping.toStdString(), sections, false);
+    const std::string text = mapping.toStdString();
+    reader.parse(text.data(), text.data() + text.size(), sections, false);
     buildTree(sections);
 }
 
 ParamsModel::~ParamsModel() = default;
 
-void ParamsModel::buildTree(const Json::Value &sections)
+void ParamsModel::buildTree(Json::Value &sections)
 {
     // Indexing by position raises the JSON library's error for an object with members.
     for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
-        const Json::Value &section = sections[i];
-        auto *sectionItem = new ParamsModelItem(-1, text(section["section"]), false, m_root.get());
+        Json::Value &section = sections[i];
+        auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, m_root.get());
         m_root->appendChild(sectionItem);
-        const Json::Value &parameters = section["parameters"];
-        for (Json::ArrayIndex j = 0; j < parameters.size(); ++j)
-            addParameter(sectionItem, parameters[j]);
+        Json::Value *parameters = section.isObject() && section.isMember("parameters") ? &section["parameters"] : nullptr;
+        for (Json::ArrayIndex j = 0; parameters && j < parameters->size(); ++j)
+            addParameter(sectionItem, (*parameters)[j]);
         if (sectionItem->childCount() == 0)
             m_root->removeChild(sectionItem->row());
     }
 }
 
-void ParamsModel::addParameter(ParamsModelItem *section, const Json::Value &parameter)
+void ParamsModel::addParameter(ParamsModelItem *section, Json::Value &parameter)
 {
-    auto *item = new ParamsModelItem(parameter["number"].asInt(), text(parameter["name"]), true, section);
+    const Json::Value *number = member(parameter, "number");
+    auto *item = new ParamsModelItem(number ? number->asInt() : 0, text(member(parameter, "name")), true, section);
     section->appendChild(item);
-    item->setOnChangeWarning(text(parameter["on_change_warning"]));
-    if (!isKnownType(parameter["type"].asString()))
+    item->setOnChangeWarning(text(member(parameter, "on_change_warning")));
+    const int type = typeCode(member(parameter, "type"), parameter);
+    // An unknown type leaves the parameter untyped, and its "is_local" unread.
+    if (type < 0)
         return;
-    storeTyped(item, parameter);
-    if (parameter.isMember("is_local"))
-        item->setIsLocal(parameter["is_local"].asInt() != 0);
+    item->setData(TypeRole, type);
+    storeLimits(item, parameter, static_cast<ParamType>(type));
+    if (const Json::Value *local = member(parameter, "is_local"))
+        item->setIsLocal(local->asInt() != 0);
 }
 
 ParamsModelItem *ParamsModel::itemFor(const QModelIndex &index) const
@@ -118,7 +153,8 @@ ParamsModelItem *ParamsModel::itemFor(const QModelIndex &index) const
 
 QModelIndex ParamsModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // What hasIndex checks, without its two virtual calls: the view asks this for every row.
+    if (column < 0 || column >= 2 || parent.column() > 0)
         return QModelIndex();
     ParamsModelItem *child = itemFor(parent)->child(row);
     return child ? createIndex(row, column, child) : QModelIndex();
@@ -139,6 +175,11 @@ int ParamsModel::rowCount(const QModelIndex &parent) const
     if (parent.column() > 0)
         return 0;
     return itemFor(parent)->childCount();
+}
+
+bool ParamsModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
 }
 
 int ParamsModel::columnCount(const QModelIndex &) const

@@ -30,6 +30,7 @@ public:
     QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -39,8 +40,9 @@ public:
     ParamsModelItem *itemFor(const QModelIndex &index) const;
 
 private:
-    void buildTree(const Json::Value &sections);
-    void addParameter(ParamsModelItem *section, const Json::Value &parameter);
+    // Both take over parts of the parsed mapping instead of copying them.
+    void buildTree(Json::Value &sections);
+    void addParameter(ParamsModelItem *section, Json::Value &parameter);
     QVariant nameData(const ParamsModelItem *item, int role) const;
     QVariant valueData(ParamsModelItem *item, int role) const;
     bool confirmChange(const ParamsModelItem *item, const QVariant &value) const;

@@ -27,24 +27,15 @@ bool isIntegerKind(const QVariant &v)
     }
 }
 
-// Values of different integer kinds are the same when their numbers are; anything else must
-// match in type too, so that a text "2" never equals the number 2.
+// Values of different integer kinds are the same when their numbers are (device values are
+// 32-bit, so a 64-bit comparison holds them all); anything else must match in type too, so that
+// a text "2" never equals the number 2.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
-    if (isIntegerKind(a) && isIntegerKind(b)) {
-        const bool aUnsigned = a.userType() == QMetaType::ULongLong || a.userType() == QMetaType::ULong;
-        const bool bUnsigned = b.userType() == QMetaType::ULongLong || b.userType() == QMetaType::ULong;
-        if (aUnsigned || bUnsigned) {
-            const qlonglong signedSide = aUnsigned ? b.toLongLong() : a.toLongLong();
-            if (aUnsigned && bUnsigned)
-                return a.toULongLong() == b.toULongLong();
-            return signedSide >= 0
-                && static_cast<qulonglong>(signedSide) == (aUnsigned ? a.toULongLong() : b.toULongLong());
-        }
+    if (isIntegerKind(a) && isIntegerKind(b))
         return a.toLongLong() == b.toLongLong();
-    }
     return a.userType() == b.userType() && a == b;
 }
 
@@ -62,12 +53,9 @@ int truncateToInt(double value)
 
 } // namespace
 
-QVector<QPair<int, QString>> parseListChoices(const QString &json)
+ListChoices listChoices(const Json::Value &values)
 {
-    QVector<QPair<int, QString>> choices;
-    Json::Value values;
-    Json::Reader reader;
-    reader.parse(json.toStdString(), values, false);
+    ListChoices choices;
     if (!values.isArray())
         return choices;
     for (const Json::Value &entry : values) {
@@ -83,12 +71,36 @@ QVector<QPair<int, QString>> parseListChoices(const QString &json)
     return choices;
 }
 
+ListChoices parseListChoices(const QString &json)
+{
+    Json::Value values;
+    Json::Reader reader;
+    reader.parse(json.toStdString(), values, false);
+    return listChoices(values);
+}
+
+namespace {
+
+// Later entries with the same key replace earlier ones.
+QMap<int, QString> byKey(const ListChoices &choices)
+{
+    QMap<int, QString> result;
+    for (const auto &choice : choices)
+        result.insert(choice.first, choice.second);
+    return result;
+}
+
+} // namespace
+
 ParamsModelItem::ParamsModelItem(int number, const QString &name, bool isParameter, ParamsModelItem *parent)
     : m_parent(parent)
-    , m_name(name)
     , m_number(number)
     , m_isParameter(isParameter)
+    , m_name(name)
 {
+    // Room for the roles a parameter usually gets, so that building a large tree allocates once.
+    if (isParameter)
+        m_values.reserve(6);
 }
 
 ParamsModelItem::~ParamsModelItem()
@@ -151,17 +163,20 @@ QVariant ParamsModelItem::data(int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         role = ValueRole;
+    if (role == ListValuesRole && m_listJson)
+        return QString::fromStdString(Json::FastWriter().write(*m_listJson));
     return stored(role);
+}
+
+void ParamsModelItem::setListValues(Json::Value &&values)
+{
+    m_listJson = std::make_unique<Json::Value>();
+    m_listJson->swap(values);
 }
 
 bool ParamsModelItem::isInitialValue(const QVariant &value) const
 {
     return sameValue(stored(InitialValueRole), value);
-}
-
-int ParamsModelItem::type() const
-{
-    return stored(TypeRole).toInt();
 }
 
 void ParamsModelItem::setData(int role, const QVariant &value)
@@ -171,6 +186,10 @@ void ParamsModelItem::setData(int role, const QVariant &value)
     if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value))
         m_changed = true;
     store(role, value);
+    if (role == TypeRole)
+        m_type = value.toInt();
+    if (role == ListValuesRole)
+        m_listJson.reset();
     if (type() != static_cast<int>(ParamType::List))
         return;
     // A list keeps its key and its description in step; these follow-up writes are not edits.
@@ -231,12 +250,10 @@ void ParamsModelItem::fetchValue(libzorv_handle handle)
 void ParamsModelItem::fetchListValue(libzorv_handle handle)
 {
     const unsigned key = libzorv_get_param_int(handle, Param::DeviceSettingValue);
-    const QVariant choices = stored(ListValuesRole);
-    if (choices.isValid()) {
-        m_listValues.clear();
-        for (const auto &choice : parseListChoices(choices.toString()))
-            m_listValues.insert(choice.first, choice.second);
-    }
+    if (m_listJson)
+        m_listValues = byKey(listChoices(*m_listJson));
+    else if (stored(ListValuesRole).isValid())
+        m_listValues = byKey(parseListChoices(stored(ListValuesRole).toString()));
     const int k = static_cast<int>(key);
     if (!m_listValues.contains(k))
         m_listValues.insert(k, QString());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,15 @@ enum ParamRole {
     ColorValueRole
 };
 
-// The choices of a list parameter, from its "values" JSON text, in their order.
-QVector<QPair<int, QString>> parseListChoices(const QString &json);
+namespace Json {
+class Value;
+}
+
+using ListChoices = QVector<QPair<int, QString>>;
+
+// The choices of a list parameter, from its "values" array or that array's JSON text, in order.
+ListChoices listChoices(const Json::Value &values);
+ListChoices parseListChoices(const QString &json);
 
 class ParamsModelItem
 {
@@ -55,7 +63,7 @@ public:
     // Whether value is the one read from the device (numbers of any integer kind by value).
     bool isInitialValue(const QVariant &value) const;
 
-    int type() const;
+    int type() const { return m_type; }
     int number() const { return m_number; }
     QString name() const { return m_name; }
     ParamsModelItem *parent() const { return m_parent; }
@@ -68,6 +76,9 @@ public:
     QString onChangeWarning() const { return m_onChangeWarning; }
     void setOnChangeWarning(const QString &warning) { m_onChangeWarning = warning; }
     QMap<int, QString> listValues() const { return m_listValues; }
+    // ListValuesRole as the mapping's own array, taken over from the parsed mapping: its text
+    // is written only when asked for, and a read takes the choices without parsing text again.
+    void setListValues(Json::Value &&values);
 
 private:
     QVariant stored(int role) const;
@@ -75,18 +86,21 @@ private:
     void fetchValue(libzorv_handle handle);
     void fetchListValue(libzorv_handle handle);
 
-    // A parameter holds a handful of roles: a flat list beats a map in size and speed.
-    std::vector<std::pair<int, QVariant>> m_values;
+    // What the view asks of every row first, together.
     QVector<ParamsModelItem *> m_children;
     ParamsModelItem *m_parent;
-    QMap<int, QString> m_listValues;
-    QString m_name;
-    QString m_onChangeWarning;
-    int m_number;
     int m_row = 0;
+    int m_type = 0; // TypeRole as a number, asked for on every paint and flag query
+    int m_number;
     bool m_isParameter;
     bool m_loaded = false;
     bool m_readFailed = false;
     bool m_changed = false;
     bool m_isLocal = false;
+    // A parameter holds a handful of roles: a flat list beats a map in size and speed.
+    std::vector<std::pair<int, QVariant>> m_values;
+    QString m_name;
+    QString m_onChangeWarning;
+    QMap<int, QString> m_listValues;
+    std::unique_ptr<Json::Value> m_listJson; // ListValuesRole until it is set as text
 };

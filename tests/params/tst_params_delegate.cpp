@@ -36,15 +36,17 @@ const char *const mapping = R"([{"section": "Все", "parameters": [
     {"number": 9, "name": "Флаг", "type": "bool"},
     {"number": 10, "name": "Закрыт", "type": "int"},
     {"number": 11, "name": "Без типа", "type": "Int"},
-    {"number": 12, "name": "Текст", "type": "string"}
+    {"number": 12, "name": "Текст", "type": "string"},
+    {"number": 13, "name": "Осторожно", "type": "list", "on_change_warning": "Точно?", "values": [
+        {"key": 1, "description": "Один"}, {"key": 2, "description": "Два"}]}
 ]}])";
 
 const char *const settings = R"({"1": 100, "2": 0, "3": {"type": "string", "value": "10.0.0.1"},
     "4": {"type": "string", "value": "ABC"}, "5": {"type": "string", "value": "12-34"},
     "6": {"type": "string", "value": "abc"}, "7": 2, "8": {"type": "color", "value": 16711680},
-    "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}})";
+    "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}, "13": 1})";
 
-enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text };
+enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned };
 
 QString deviceWorld()
 {
@@ -106,6 +108,8 @@ private slots:
     void cliche_ignoresMaskAndValidatorKeepsMaxLength();
     void list_pickEndsEditingAtOnce();
     void list_settingUpCommitsNothing();
+    void list_pickAsksTheWarning_data();
+    void list_pickAsksTheWarning();
     void color_cancelKeepsTheColour();
     void color_acceptStoresTheColour();
     void bool_noEditorAndCheckBoxToggles();
@@ -362,6 +366,29 @@ void TestParamsDelegate::list_settingUpCommitsNothing()
     QVERIFY(!m_model->itemFor(cell(List))->changed());
     QTest::keyClick(combo, Qt::Key_Escape);
     QCOMPARE(cell(List).data().toString(), QStringLiteral("Два"));
+}
+
+void TestParamsDelegate::list_pickAsksTheWarning_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("yes") << QStringLiteral("Yes") << QStringLiteral("Два");
+    QTest::newRow("no") << QStringLiteral("No") << QStringLiteral("Один");
+}
+
+void TestParamsDelegate::list_pickAsksTheWarning()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
+    auto *combo = qobject_cast<QComboBox *>(startEditing(Warned));
+    QVERIFY(combo);
+    ModalDriver::SeenBox seen;
+    ModalDriver::whenModal(ModalDriver::recordAndClick(&seen, answer));
+    QTest::keyClick(combo, Qt::Key_Down);
+    QVERIFY(ModalDriver::allActionsRun());
+    QCOMPARE(seen.text, QStringLiteral("Точно?"));
+    QTRY_VERIFY(!m_view->indexWidget(cell(Warned)));
+    QCOMPARE(cell(Warned).data().toString(), shown);
 }
 
 void TestParamsDelegate::color_cancelKeepsTheColour()
