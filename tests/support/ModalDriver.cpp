@@ -17,6 +17,7 @@ namespace {
 struct Pending {
     Action action;
     int timeoutMs;
+    QString objectName; // empty: any modal widget
 };
 
 QQueue<Pending> &queue()
@@ -47,7 +48,8 @@ void poll()
     if (!waited.isValid())
         waited.start();
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != lastHandled() && modal->isVisible()) {
+    const QString &wanted = queue().head().objectName;
+    if (modal && modal != lastHandled() && modal->isVisible() && (wanted.isEmpty() || modal->objectName() == wanted)) {
         waited.invalidate();
         Pending next = queue().dequeue();
         lastHandled() = modal;
@@ -81,7 +83,16 @@ void whenModal(const QList<Action> &actions, int timeoutMs)
 {
     const bool idle = queue().isEmpty();
     for (const Action &a : actions)
-        queue().enqueue({a, timeoutMs});
+        queue().enqueue({a, timeoutMs, QString()});
+    lastHandled() = QApplication::activeModalWidget();
+    if (idle)
+        schedule();
+}
+
+void whenModalNamed(const QString &objectName, const Action &action, int timeoutMs)
+{
+    const bool idle = queue().isEmpty();
+    queue().enqueue({action, timeoutMs, objectName});
     lastHandled() = QApplication::activeModalWidget();
     if (idle)
         schedule();
