@@ -44,6 +44,8 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
                                 tr("Производится загрузка данных для отображения настроек"),
                                 QMessageBox::NoButton, this);
     m_waitBox->setObjectName(QStringLiteral("msgLoading"));
+    // Said once more, or the box adds an OK button of its own when it is shown.
+    m_waitBox->setStandardButtons(QMessageBox::NoButton);
 
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
@@ -248,6 +250,7 @@ void ZorvSettingsDialog::loadMappings(const Settings &s)
     const bool remote = !s.remoteServerAddr().isEmpty();
     if (remote)
         m_waitBox->show();
+    m_loadingServerAddr = s.remoteServerAddr();
 
     // The dialog keeps painting and reacting while the pool works, without spinning: the loop
     // sleeps until an event comes, the end of the task among them. The task's result signal is
@@ -485,6 +488,9 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
+    // The "Загрузка" notice takes the focus away, which finishes the editing once more.
+    if (m_loadsPending > 0 && ui->leRemoteAddr->text() == m_loadingServerAddr)
+        return;
     Settings s = formSettings();
     s.setRemoteServerAddr(ui->leRemoteAddr->text());
     try {
@@ -501,6 +507,9 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
     if (m_waitBox->isVisible())
         m_waitBox->reject();
     Settings s = formSettings();
+    // The server that failed: before any lists came the form holds none, and the settings
+    // read at opening name the first server tried, not one given since.
+    s.setRemoteServerAddr(m_loadingServerAddr);
 
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("msgServerError"));

@@ -34,9 +34,18 @@ QPointer<QWidget> &lastHandled()
 
 void poll();
 
+// One poll pending at a time: a second chain of polls could hand the widget under a modal
+// widget that has just been answered to the next action, before the next modal widget opens.
 void schedule()
 {
-    QTimer::singleShot(20, qApp, poll);
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(20, qApp, [] {
+        pending = false;
+        poll();
+    });
 }
 
 // Polls for a modal widget that was not handled yet and hands it to the next action.
