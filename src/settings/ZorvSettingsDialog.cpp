@@ -18,9 +18,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
+#include <QToolButton>
 #include <QtConcurrent>
 
 ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
@@ -29,6 +31,12 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     , m_handle(handle)
 {
     ui->setupUi(this);
+    // The folder icon comes from a resource another module of the process may provide;
+    // without it the buttons show their text.
+    for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
+        if (button->icon().availableSizes().isEmpty())
+            button->setIcon(QIcon());
+    }
 
     ui->label_5->hide();
     ui->label_14->hide();
@@ -67,7 +75,13 @@ void ZorvSettingsDialog::fitToScreen()
     // Modal before it is shown: a window made modal once visible is not registered as modal.
     setModal(true);
     show();
-    resize(width(), ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
+    // The groups never scroll sideways, so the window is at least as wide as they need (the
+    // fonts of some systems make them wider than the form's width).
+    const QMargins margins = layout()->contentsMargins();
+    const int contentsWidth = ui->scrollAreaWidgetContents->minimumSizeHint().width()
+        + ui->scrollArea->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    resize(qMax(width(), contentsWidth),
+           ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
 
     const QSize frame = frameSize();
     if (frame.width() > available.width() || frame.height() > available.height()) {

@@ -96,6 +96,14 @@ void TestForm::windowBeforeTheListsCome()
     for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
     QCOMPARE(sim.trace(), QStringList()); // nothing asked of the driver core yet
+    // The groups cannot scroll sideways: they get the width they need.
+    auto *contents = d.get<QWidget>("scrollAreaWidgetContents");
+    QVERIFY(contents->width() >= contents->minimumSizeHint().width());
+    // No folder icon in this process: the pickers show their text.
+    for (const char *picker : {"btnDocJournalPathOpenDialog", "btnScriptsPathOpenDialog"}) {
+        QVERIFY2(d.get<QToolButton>(picker)->icon().isNull(), picker);
+        QCOMPARE(d.get<QToolButton>(picker)->text(), QStringLiteral("..."));
+    }
 
     QVERIFY(d.waitForLists());
     QCOMPARE(d.get<QComboBox>("cmbModel")->count(), 5);
