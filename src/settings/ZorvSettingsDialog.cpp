@@ -18,9 +18,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
+#include <QToolButton>
 #include <QtConcurrent>
 
 ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
@@ -29,6 +31,12 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     , m_handle(handle)
 {
     ui->setupUi(this);
+    // The folder icon comes from a resource another module of the process may provide;
+    // without it the buttons show their text.
+    for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
+        if (button->icon().availableSizes().isEmpty())
+            button->setIcon(QIcon());
+    }
 
     ui->label_5->hide();
     ui->label_14->hide();
@@ -44,6 +52,8 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
                                 tr("Производится загрузка данных для отображения настроек"),
                                 QMessageBox::NoButton, this);
     m_waitBox->setObjectName(QStringLiteral("msgLoading"));
+    // Said once more, or the box adds an OK button of its own when it is shown.
+    m_waitBox->setStandardButtons(QMessageBox::NoButton);
 
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
@@ -65,7 +75,13 @@ void ZorvSettingsDialog::fitToScreen()
     // Modal before it is shown: a window made modal once visible is not registered as modal.
     setModal(true);
     show();
-    resize(width(), ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
+    // The groups never scroll sideways, so the window is at least as wide as they need (the
+    // fonts of some systems make them wider than the form's width).
+    const QMargins margins = layout()->contentsMargins();
+    const int contentsWidth = ui->scrollAreaWidgetContents->minimumSizeHint().width()
+        + ui->scrollArea->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    resize(qMax(width(), contentsWidth),
+           ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
 
     const QSize frame = frameSize();
     if (frame.width() > available.width() || frame.height() > available.height()) {
@@ -248,6 +264,7 @@ void ZorvSettingsDialog::loadMappings(const Settings &s)
     const bool remote = !s.remoteServerAddr().isEmpty();
     if (remote)
         m_waitBox->show();
+    m_loadingServerAddr = s.remoteServerAddr();
 
     // The dialog keeps painting and reacting while the pool works, without spinning: the loop
     // sleeps until an event comes, the end of the task among them. The task's result signal is
@@ -485,6 +502,9 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
+    // The "Загрузка" notice takes the focus away, which finishes the editing once more.
+    if (m_loadsPending > 0 && ui->leRemoteAddr->text() == m_loadingServerAddr)
+        return;
     Settings s = formSettings();
     s.setRemoteServerAddr(ui->leRemoteAddr->text());
     try {
@@ -501,6 +521,9 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
     if (m_waitBox->isVisible())
         m_waitBox->reject();
     Settings s = formSettings();
+    // The server that failed: before any lists came the form holds none, and the settings
+    // read at opening name the first server tried, not one given since.
+    s.setRemoteServerAddr(m_loadingServerAddr);
 
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("msgServerError"));

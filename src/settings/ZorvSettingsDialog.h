@@ -104,6 +104,7 @@ private:
     Settings m_loadedSettings;
     bool m_listsLoaded = false;
     int m_loadsPending = 0;
+    QString m_loadingServerAddr; // the server of the load last started
     QMessageBox *m_waitBox = nullptr;
     QVariant m_rememberedSerialPort;
     platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr;

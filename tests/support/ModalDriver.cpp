@@ -20,6 +20,7 @@ namespace {
 struct Pending {
     Action action;
     int timeoutMs;
+    QString objectName; // empty: any modal widget
 };
 
 QQueue<Pending> &queue()
@@ -44,9 +45,18 @@ QElapsedTimer &waited()
 
 void poll();
 
+// One poll pending at a time: a second chain of polls could hand the widget under a modal
+// widget that has just been answered to the next action, before the next modal widget opens.
 void schedule()
 {
-    QTimer::singleShot(20, qApp, poll);
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(20, qApp, [] {
+        pending = false;
+        poll();
+    });
 }
 
 // Polls for a modal widget that was not handled yet and hands it to the next action.
@@ -57,7 +67,8 @@ void poll()
     if (!waited().isValid())
         waited().start();
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != lastHandled() && modal->isVisible()) {
+    const QString &wanted = queue().head().objectName;
+    if (modal && modal != lastHandled() && modal->isVisible() && (wanted.isEmpty() || modal->objectName() == wanted)) {
         waited().invalidate();
         Pending next = queue().dequeue();
         lastHandled() = modal;
@@ -87,16 +98,33 @@ void whenModal(const Action &action, int timeoutMs)
     whenModal(QList<Action>{action}, timeoutMs);
 }
 
-void whenModal(const QList<Action> &actions, int timeoutMs)
+namespace {
+
+void enqueue(const QList<Pending> &pending)
 {
     const bool idle = queue().isEmpty();
-    for (const Action &a : actions)
-        queue().enqueue({a, timeoutMs});
+    for (const Pending &p : pending)
+        queue().enqueue(p);
     lastHandled() = QApplication::activeModalWidget();
     if (idle) {
         waited().invalidate();
         schedule();
     }
+}
+
+} // namespace
+
+void whenModal(const QList<Action> &actions, int timeoutMs)
+{
+    QList<Pending> pending;
+    for (const Action &a : actions)
+        pending.append({a, timeoutMs, QString()});
+    enqueue(pending);
+}
+
+void whenModalNamed(const QString &objectName, const Action &action, int timeoutMs)
+{
+    enqueue({{action, timeoutMs, objectName}});
 }
 
 bool allActionsRun()

@@ -18,6 +18,9 @@ using Action = std::function<void(QWidget *modal)>;
 // rejected, so that a missing answer fails the test instead of hanging it.
 void whenModal(const Action &action, int timeoutMs = 10000);
 void whenModal(const QList<Action> &actions, int timeoutMs = 10000);
+// Queues an action for the next modal widget of that object name; modal widgets of other
+// names that come first (a notice that shows while work goes on) are passed over.
+void whenModalNamed(const QString &objectName, const Action &action, int timeoutMs = 10000);
 
 // Actions are done once every queued one has run.
 bool allActionsRun();

@@ -1,0 +1,146 @@
+// Serial devices that appear or vanish: the watcher folds a burst into one signal, and the
+// properties dialog refreshes its serial port list keeping the selection still listed.
+#include "SettingsDialogTest.h"
+#include "platform/SerialDeviceWatcher.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace SettingsDialogTest;
+using platform::SerialDeviceWatcher;
+
+namespace {
+
+bool touch(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+QStringList itemKeys(const QComboBox *combo)
+{
+    QStringList keys;
+    for (int i = 0; i < combo->count(); ++i)
+        keys << combo->itemData(i).toString();
+    return keys;
+}
+
+// Long enough for any burst of the tests to have been folded and signalled.
+constexpr int settled = 3 * SerialDeviceWatcher::settleMs;
+
+} // namespace
+
+class TestSerialDevices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void watcherFoldsABurstIntoOneSignal();
+    void watcherTakesItsDirectoryFromTheEnvironment();
+    void dialogRefreshesThePortList();
+    void failedRefreshKeepsTheList();
+};
+
+void TestSerialDevices::cleanup()
+{
+    qunsetenv("ZORV10_SERIAL_DEVICE_DIR");
+    ModalDriver::clearActions();
+    QCOMPARE(leftOverWindows(), QStringList());
+}
+
+void TestSerialDevices::watcherFoldsABurstIntoOneSignal()
+{
+    QTemporaryDir dir;
+    SerialDeviceWatcher watcher(dir.path());
+    QVERIFY(watcher.isWatching());
+    QSignalSpy changed(&watcher, &SerialDeviceWatcher::changed);
+
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB%1").arg(i))));
+    QTRY_COMPARE(changed.count(), 1);
+    QTest::qWait(settled);
+    QCOMPARE(changed.count(), 1);
+
+    QVERIFY(touch(dir.filePath(QStringLiteral("notes.txt")))); // not a serial device
+    QTest::qWait(settled);
+    QCOMPARE(changed.count(), 1);
+
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ttyUSB3"))));
+    QTRY_COMPARE(changed.count(), 2);
+    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("ttyUSB4")), dir.filePath(QStringLiteral("ttyACM0"))));
+    QTRY_COMPARE(changed.count(), 3);
+}
+
+void TestSerialDevices::watcherTakesItsDirectoryFromTheEnvironment()
+{
+    QTemporaryDir dir;
+    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
+    SerialDeviceWatcher watcher;
+    QCOMPARE(watcher.directory(), dir.path());
+    QSignalSpy changed(&watcher, &SerialDeviceWatcher::changed);
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS4"))));
+    QTRY_COMPARE(changed.count(), 1);
+
+    qunsetenv("ZORV10_SERIAL_DEVICE_DIR");
+    QCOMPARE(SerialDeviceWatcher::defaultDirectory(), QStringLiteral("/dev"));
+
+    // A directory that is not there is simply not watched.
+    watcher.setDirectory(dir.filePath(QStringLiteral("missing")));
+    QVERIFY(!watcher.isWatching());
+    watcher.setDirectory(dir.path());
+    QVERIFY(watcher.isWatching());
+}
+
+void TestSerialDevices::dialogRefreshesThePortList()
+{
+    QTemporaryDir dir;
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
+    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
+    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "%1"})").arg(dir.filePath("ttyUSB0"))));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+    QCOMPARE(itemKeys(combo), (QStringList{dir.filePath("ttyS0"), dir.filePath("ttyUSB0")}));
+    QCOMPARE(combo->currentData().toString(), dir.filePath("ttyUSB0"));
+
+    // A device plugged in: listed, and the selection stays.
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyACM0"))));
+    QTRY_COMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentData().toString(), dir.filePath("ttyUSB0"));
+    QCOMPARE(combo->currentText(), QStringLiteral("ttyUSB0"));
+
+    // The selected device unplugged: it stays as typed text (the driver core runs on linux).
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QTRY_COMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentText(), dir.filePath("ttyUSB0"));
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")), QStringList()); // nothing written
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), dir.filePath("ttyUSB0"));
+}
+
+void TestSerialDevices::failedRefreshKeepsTheList()
+{
+    QTemporaryDir dir;
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
+    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
+    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+    QCOMPARE(combo->count(), 1);
+    zorvsim_fail("libzorv_util_mapping", 1, "Справочник недоступен", 1, -1);
+    SimWorld::clearTrace();
+
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QTRY_VERIFY(!sim.calls(QStringLiteral("libzorv_util_mapping")).isEmpty());
+    QCOMPARE(itemKeys(combo), QStringList{dir.filePath("ttyS0")});
+    QCOMPARE(d.get<QLineEdit>("leResult")->text(), QString()); // not shown
+}
+
+QTEST_MAIN(TestSerialDevices)
+#include "tst_serial_devices.moc"
