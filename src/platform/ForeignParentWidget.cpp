@@ -3,6 +3,8 @@
 #include "NativeWindowGeometry.h"
 
 #include <QChildEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace platform {
@@ -38,6 +40,12 @@ void ForeignParentWidget::centre(QWidget *window) const
         return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(area.center());
+    // Never above or beside the screen, where the title bar could not be reached.
+    if (QScreen *screen = QGuiApplication::screenAt(area.center())) {
+        const QRect available = screen->availableGeometry();
+        frame.moveLeft(qMax(available.left(), qMin(frame.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(qMax(available.top(), qMin(frame.top(), available.bottom() - frame.height() + 1)));
+    }
     window->move(frame.topLeft());
 }
 

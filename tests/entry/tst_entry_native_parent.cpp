@@ -6,6 +6,7 @@
 #include "support/VirtualDisplay.h"
 
 #include <QtTest>
+#include <QScreen>
 #include <QWindow>
 
 class TestEntryNativeParent : public QObject
@@ -13,19 +14,32 @@ class TestEntryNativeParent : public QObject
     Q_OBJECT
 
 private slots:
+    void nativeParentMakesTheDialogItsTransientChild_data();
     void nativeParentMakesTheDialogItsTransientChild();
 };
 
+void TestEntryNativeParent::nativeParentMakesTheDialogItsTransientChild_data()
+{
+    QTest::addColumn<QRect>("hostGeometry");
+    QTest::addColumn<bool>("centred");
+    // The screen is 1280 x 1024.
+    QTest::newRow("centred over a parent in the middle") << QRect(240, 212, 800, 600) << true;
+    QTest::newRow("kept on the screen beside a parent in a corner") << QRect(0, 0, 400, 300) << false;
+}
+
 void TestEntryNativeParent::nativeParentMakesTheDialogItsTransientChild()
 {
+    QFETCH(QRect, hostGeometry);
+    QFETCH(bool, centred);
     SimWorld world;
     QWidget host;
-    host.resize(800, 600);
+    host.setGeometry(hostGeometry);
     host.show();
     const WId nativeParent = host.winId();
     WId transientFor = 0;
     bool modal = false;
     QPoint offCentre;
+    QRect frame;
     QVERIFY(QTest::qWaitForWindowExposed(&host));
 
     ModalDriver::whenModal([&](QWidget *dialog) {
@@ -34,12 +48,15 @@ void TestEntryNativeParent::nativeParentMakesTheDialogItsTransientChild()
             transientFor = window->transientParent()->winId();
         modal = dialog->isModal();
         offCentre = dialog->frameGeometry().center() - host.frameGeometry().center();
+        frame = dialog->frameGeometry();
         ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
     });
     QCOMPARE(libzorv_gui_show_properties(world.handle(), 0, reinterpret_cast<void *>(nativeParent), nullptr), 1);
     QCOMPARE(transientFor, nativeParent);
     QVERIFY(modal);
-    QVERIFY2(offCentre.manhattanLength() < 40, "the dialog is centred over its native parent");
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+    if (centred)
+        QVERIFY2(offCentre.manhattanLength() < 4, "the dialog is centred over its native parent");
 }
 
 int main(int argc, char **argv)
