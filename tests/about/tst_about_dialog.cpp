@@ -17,16 +17,6 @@ namespace {
 const QString Product = QStringLiteral("ТАРВИ. Драйвер ККТ");
 const QString WebSite = QStringLiteral("https://zorv10.example/");
 
-QWidgetList visibleTopLevels()
-{
-    QWidgetList shown;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            shown << w;
-    }
-    return shown;
-}
-
 QTreeWidget *tree(QWidget *dialog)
 {
     return dialog->findChild<QTreeWidget *>(QStringLiteral("tree_license"));
@@ -105,7 +95,7 @@ void TestAboutDialog::cleanup()
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     ModalDriver::clearActions();
-    QTRY_VERIFY(visibleTopLevels().isEmpty());
+    QTRY_COMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestAboutDialog::showsVersions_data()

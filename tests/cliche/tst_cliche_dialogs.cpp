@@ -13,16 +13,6 @@ namespace {
 
 using ModalDriver::Action;
 
-QWidgetList visibleTopLevels()
-{
-    QWidgetList shown;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            shown << w;
-    }
-    return shown;
-}
-
 Action ok()
 {
     return ModalDriver::clickButtonText(QStringLiteral("OK"));
@@ -95,7 +85,7 @@ private slots:
 void TestClicheDialogs::cleanup()
 {
     ModalDriver::clearActions();
-    QTRY_VERIFY(visibleTopLevels().isEmpty());
+    QTRY_COMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestClicheDialogs::numberDialogs_data()

@@ -141,16 +141,6 @@ ModalDriver::Action answerPicture(Seen *seen, int number, const QString &positio
     };
 }
 
-QWidgetList visibleTopLevels()
-{
-    QWidgetList shown;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            shown << w;
-    }
-    return shown;
-}
-
 } // namespace
 
 class TestClicheLineEdit : public QObject
@@ -185,7 +175,7 @@ std::unique_ptr<ZorvClicheLineEdit> TestClicheLineEdit::allFlagsEditor(const QVa
 void TestClicheLineEdit::cleanup()
 {
     ModalDriver::clearActions();
-    QTRY_VERIFY(visibleTopLevels().isEmpty());
+    QTRY_COMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestClicheLineEdit::maximumLength_data()

@@ -25,9 +25,7 @@ private slots:
 void TestEntryPoint::cleanup()
 {
     ModalDriver::clearActions();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                                [](QWidget *w) { return w->isVisible(); }));
+    QTRY_COMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestEntryPoint::nullHandleDoesNothing()

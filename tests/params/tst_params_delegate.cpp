@@ -159,8 +159,7 @@ void TestParamsDelegate::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(ModalDriver::allActionsRun());
     ModalDriver::clearActions();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 QWidget *TestParamsDelegate::startEditing(Row row)

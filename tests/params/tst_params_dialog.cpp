@@ -121,16 +121,6 @@ ModalDriver::Action rejectUnexpected(QStringList *seen)
     };
 }
 
-QStringList visibleTopLevels()
-{
-    QStringList names;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            names << QString::fromLatin1(w->metaObject()->className());
-    }
-    return names;
-}
-
 } // namespace
 
 class TestParamsDialog : public QObject
@@ -163,7 +153,7 @@ void TestParamsDialog::initTestCase()
 void TestParamsDialog::cleanup()
 {
     ModalDriver::clearActions();
-    QCOMPARE(visibleTopLevels(), QStringList());
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()

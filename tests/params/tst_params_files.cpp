@@ -192,16 +192,6 @@ QString jsonError(const std::function<void()> &call)
     return QString();
 }
 
-QStringList visibleTopLevels()
-{
-    QStringList names;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            names << QString::fromLatin1(w->metaObject()->className());
-    }
-    return names;
-}
-
 // Watches for progress dialogs being shown and records every step they show.
 class ProgressWatcher : public QObject
 {
@@ -299,7 +289,7 @@ void TestParamsFiles::cleanup()
 {
     ModalDriver::clearActions();
     m_dir.reset();
-    QCOMPARE(visibleTopLevels(), QStringList());
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 // Exports through the Export menu into the test's directory; the path written.

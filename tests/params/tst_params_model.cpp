@@ -113,8 +113,7 @@ void TestParamsModel::cleanup()
     m_parent.reset();
     QVERIFY(ModalDriver::allActionsRun());
     ModalDriver::clearActions();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->metaObject()->className() + QLatin1Char(' ') + w->windowTitle()));
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestParamsModel::tree_dropsSectionsWithoutParameters()

@@ -139,8 +139,7 @@ void TestParamsReadWrite::cleanup()
     m_parent.reset();
     QVERIFY(ModalDriver::allActionsRun());
     ModalDriver::clearActions();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestParamsReadWrite::read_intTruncatesTowardZero_data()

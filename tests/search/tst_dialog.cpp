@@ -189,8 +189,7 @@ void TestSearchDialog::cleanup()
     // Routines of a dialog that was left keep their handles until they see the cancel.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     ModalDriver::clearActions();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
     m_sim.reset();
 }
 

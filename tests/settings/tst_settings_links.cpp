@@ -88,9 +88,7 @@ void TestSettingsLinks::cleanup()
 {
     ModalDriver::clearActions();
     QCOMPARE(SimWorld::openConnections(), 0);
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows)
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
 void TestSettingsLinks::aboutShowsTheDriverVersion_data()

@@ -225,4 +225,15 @@ Action answerFileDialog(const QString &path, SeenFileDialog *seen)
     };
 }
 
+QStringList visibleTopLevels()
+{
+    QStringList shown;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible())
+            shown << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    }
+    return shown;
+}
+
 } // namespace ModalDriver

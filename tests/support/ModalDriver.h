@@ -55,4 +55,8 @@ Action answerFileDialog(const QString &path, SeenFileDialog *seen = nullptr);
 
 QAbstractButton *findButton(QWidget *root, const QString &objectNameOrText);
 
+// The top-level windows still shown, as "<class> <object name>", for the check after each test
+// that no window was left over.
+QStringList visibleTopLevels();
+
 } // namespace ModalDriver
