@@ -8,6 +8,7 @@
 
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
+#include "ParamsDialogTest.h"
 
 #include <QAbstractItemModelTester>
 #include <QFileDialog>
@@ -43,27 +44,6 @@ QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)
     return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
 
-// A simulated world whose first device the test has connected to, as the properties dialog does
-// before it opens the parameters dialog.
-struct ConnectedDevice {
-    explicit ConnectedDevice(const QString &worldJson = QString()) : world(worldJson)
-    {
-        Settings settings;
-        settings.setModel(61);
-        settings.setPort(0);
-        settings.setComFile(QStringLiteral("/dev/ttyS0"));
-        settings.setBaudRate(57600);
-        writeSettings(world.handle(), settings);
-        callChecked(world.handle(), libzorv_open);
-        SimWorld::clearTrace();
-    }
-    ~ConnectedDevice() { libzorv_close(world.handle()); }
-
-    libzorv_handle handle() const { return world.handle(); }
-
-    SimWorld world;
-};
-
 // The value that the first device of the world holds now for a setting.
 QJsonValue deviceValue(int number)
 {
@@ -79,46 +59,11 @@ QJsonValue deviceValue(int number)
         .value(QStringLiteral("value"));
 }
 
-QTreeView *tree(QWidget *dialog)
-{
-    return dialog->findChild<QTreeView *>(QStringLiteral("treeParams"));
-}
-
-QPushButton *button(QWidget *dialog, const QString &name)
-{
-    return dialog->findChild<QPushButton *>(name);
-}
-
-// The value cell of a parameter, found through the tree the dialog shows.
-QModelIndex valueIndex(QWidget *dialog, int number)
-{
-    auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
-    for (int s = 0; s < model->rowCount(); ++s) {
-        const QModelIndex section = model->index(s, 0);
-        for (int p = 0; p < model->rowCount(section); ++p) {
-            if (model->itemFor(model->index(p, 0, section))->number() == number)
-                return model->index(p, 1, section);
-        }
-    }
-    return QModelIndex();
-}
-
 // Edits a value as the delegate does when the user commits an editor, on a value already shown.
 bool edit(QWidget *dialog, int number, const QVariant &value)
 {
     const QModelIndex index = valueIndex(dialog, number);
     return index.isValid() && index.data().isValid() && tree(dialog)->model()->setData(index, value, Qt::EditRole);
-}
-
-// Catches a modal widget that should not appear, so that it fails the test instead of hanging it.
-ModalDriver::Action rejectUnexpected(QStringList *seen)
-{
-    return [seen](QWidget *modal) {
-        *seen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
-                                                modal->windowTitle());
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-    };
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
+#include "ParamsDialogTest.h"
 
 #include <json/value.h>
 
@@ -33,6 +34,8 @@ namespace {
 
 // One device, "ABC 12" with configuration 1.2.3, with a parameter of every kind; the device
 // refuses to read 12 and 14.
+// Quotes inside the texts are written \u0022: moc misreads a backslash before a quote in a raw
+// string and would then miss the test class.
 const char *const filesWorld = R"json({
   "mapping": [
     {"section": "Основные", "parameters": [
@@ -61,7 +64,7 @@ const char *const filesWorld = R"json({
        "3": {"type": "bool", "value": true},
        "10": {"type": "int", "value": 10},
        "9": {"type": "int", "value": -9},
-       "4": {"type": "string", "value": "Say \"hi\", world"},
+       "4": {"type": "string", "value": "Say \u0022hi\u0022, world"},
        "5": {"type": "int", "value": 7},
        "6": {"type": "color", "value": 16744448},
        "11": {"type": "string", "value": "Kassa #1"},
@@ -90,61 +93,12 @@ QString worldRefusingEverything()
     return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
 
-// The world with a device the test has connected to, as the properties dialog does before it
-// opens the parameters dialog.
-struct ConnectedDevice {
-    explicit ConnectedDevice(const QString &worldJson = QString::fromUtf8(filesWorld)) : world(worldJson)
-    {
-        Settings settings;
-        settings.setModel(61);
-        settings.setPort(0);
-        settings.setComFile(QStringLiteral("/dev/ttyS0"));
-        settings.setBaudRate(57600);
-        writeSettings(world.handle(), settings);
-        callChecked(world.handle(), libzorv_open);
-        SimWorld::clearTrace();
-    }
-    ~ConnectedDevice() { libzorv_close(world.handle()); }
-
-    libzorv_handle handle() const { return world.handle(); }
-
-    SimWorld world;
-};
-
-QPushButton *button(QWidget *dialog, const QString &name)
-{
-    return dialog->findChild<QPushButton *>(name);
-}
-
-QModelIndex valueIndex(QWidget *dialog, int number)
-{
-    auto *model = qobject_cast<ParamsModel *>(dialog->findChild<QTreeView *>(QStringLiteral("treeParams"))->model());
-    for (int s = 0; s < model->rowCount(); ++s) {
-        const QModelIndex section = model->index(s, 0);
-        for (int p = 0; p < model->rowCount(section); ++p) {
-            if (model->itemFor(model->index(p, 0, section))->number() == number)
-                return model->index(p, 1, section);
-        }
-    }
-    return QModelIndex();
-}
-
 // What the value cell shows: its text, or the check state of a check box.
 QVariant shown(QWidget *dialog, int number)
 {
     const QModelIndex index = valueIndex(dialog, number);
     const QVariant check = index.data(Qt::CheckStateRole);
     return check.isValid() ? check : index.data();
-}
-
-ModalDriver::Action rejectUnexpected(QStringList *seen)
-{
-    return [seen](QWidget *modal) {
-        *seen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
-                                                modal->windowTitle());
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-    };
 }
 
 // Runs `start` with the modal widgets it opens answered by `actions`; anything further is
@@ -317,7 +271,7 @@ void TestParamsFiles::proposesNamesFromDeviceAndConfiguration()
     QFETCH(int, entry);
     QFETCH(QString, proposedName);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     ModalDriver::SeenFileDialog seen;
@@ -351,7 +305,7 @@ void TestParamsFiles::exportWritesExpectedFile()
     QFETCH(int, entry);
     QFETCH(QString, expectedFile);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export")));
@@ -406,7 +360,7 @@ void TestParamsFiles::deviceQueryFailureIsShown()
     QFETCH(int, failingQuery);
     QFETCH(QString, title);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QString file = path(QStringLiteral("params.json"));
@@ -440,7 +394,7 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
 {
     QFETCH(int, entry);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     // A directory takes the chosen name between the choice and the opening.
@@ -478,7 +432,7 @@ void TestParamsFiles::exportToFullDiskIsReported()
         QSKIP("no /dev/full to write to");
     full.close();
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     ModalDriver::SeenBox box;
@@ -492,7 +446,7 @@ void TestParamsFiles::exportToFullDiskIsReported()
 
 void TestParamsFiles::importOfOwnExportChangesNothing()
 {
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     QString file;
     {
         ZorvParamsDialog dialog(device.handle());
@@ -528,7 +482,7 @@ void TestParamsFiles::importAsksAboutOtherModel()
     QFETCH(QString, answer);
     QFETCH(bool, imported);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QString file = path(QStringLiteral("other.json"));
@@ -570,7 +524,7 @@ void TestParamsFiles::importAsksAboutOtherModel()
 
 void TestParamsFiles::importSkipsWhatTheDeviceRefuses()
 {
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QString file = path(QStringLiteral("refused.json"));
@@ -616,7 +570,7 @@ void TestParamsFiles::importStopsAtMemberOfWrongKind()
     QFETCH(bool, firstImported);
     QVERIFY(!error.isEmpty());
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QString name = path(QStringLiteral("wrong.json"));
@@ -636,7 +590,7 @@ void TestParamsFiles::importStopsAtMemberOfWrongKind()
 
 void TestParamsFiles::importUsesWhatBrokenFileYields()
 {
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     const QString file = path(QStringLiteral("broken.json"));
@@ -650,7 +604,7 @@ void TestParamsFiles::importUsesWhatBrokenFileYields()
 
 void TestParamsFiles::importFileThatCannotBeOpened()
 {
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     // The chosen file disappears between the choice and the opening.
@@ -691,7 +645,7 @@ void TestParamsFiles::progressShowsOnSlowDevice()
 {
     QFETCH(int, entry);
 
-    ConnectedDevice device;
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
     const QString file = path(QStringLiteral("params.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}"));
     ZorvParamsDialog dialog(device.handle());

@@ -1,0 +1,68 @@
+// Shared fixtures of the parameters dialog's tests: a connected device and the tree's cells.
+#pragma once
+
+#include "entry/DriverCalls.h"
+#include "entry/Settings.h"
+#include "params/ParamsModel.h"
+#include "support/ModalDriver.h"
+#include "support/SimWorld.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTreeView>
+
+// A simulated world whose first device the test has connected to, as the properties dialog does
+// before it opens the parameters dialog.
+struct ConnectedDevice {
+    explicit ConnectedDevice(const QString &worldJson = QString()) : world(worldJson)
+    {
+        Settings settings;
+        settings.setModel(61);
+        settings.setPort(0);
+        settings.setComFile(QStringLiteral("/dev/ttyS0"));
+        settings.setBaudRate(57600);
+        writeSettings(world.handle(), settings);
+        callChecked(world.handle(), libzorv_open);
+        SimWorld::clearTrace();
+    }
+    ~ConnectedDevice() { libzorv_close(world.handle()); }
+
+    libzorv_handle handle() const { return world.handle(); }
+
+    SimWorld world;
+};
+
+inline QTreeView *tree(QWidget *dialog)
+{
+    return dialog->findChild<QTreeView *>(QStringLiteral("treeParams"));
+}
+
+inline QPushButton *button(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QPushButton *>(name);
+}
+
+// The value cell of a parameter, found through the tree the dialog shows.
+inline QModelIndex valueIndex(QWidget *dialog, int number)
+{
+    auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int p = 0; p < model->rowCount(section); ++p) {
+            if (model->itemFor(model->index(p, 0, section))->number() == number)
+                return model->index(p, 1, section);
+        }
+    }
+    return QModelIndex();
+}
+
+// Catches a modal widget that should not appear, so that it fails the test instead of hanging it.
+inline ModalDriver::Action rejectUnexpected(QStringList *seen)
+{
+    return [seen](QWidget *modal) {
+        *seen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(modal->metaObject()->className()),
+                                                modal->windowTitle());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    };
+}
