@@ -16,6 +16,21 @@ static void usage(const char *program)
             program);
 }
 
+/* The passwords are secrets: the printed text shows that they are set, never what they are. */
+static void maskValue(wchar_t *text, const wchar_t *key)
+{
+    for (wchar_t *at = wcsstr(text, key); at; at = wcsstr(at + 1, key)) {
+        wchar_t *c = wcschr(at + wcslen(key), L'"');
+        if (!c)
+            return;
+        for (++c; *c && *c != L'"'; ++c) {
+            if (*c == L'\\' && c[1])
+                *c++ = L'*';
+            *c = L'*';
+        }
+    }
+}
+
 static void printSettings(libzorv_handle handle)
 {
     int size = 512;
@@ -28,6 +43,8 @@ static void printSettings(libzorv_handle handle)
         libzorv_get_settings(handle, text, size);
     }
     text[size - 1] = L'\0';
+    maskValue(text, L"\"UserPassword\"");
+    maskValue(text, L"\"AccessPassword\"");
     printf("settings: %ls\n", text);
     free(text);
 }
