@@ -43,6 +43,10 @@ QWidget *createIntEditor(QWidget *parent, const QModelIndex &index)
     const QVariant max = index.data(MaxRole);
     if (max.isValid())
         editor->setMaximum(static_cast<double>(max.toLongLong()));
+    // A number the device holds outside the limits stays reachable: an editor merely passed
+    // through (any focus change opens one) would otherwise commit the limit in its place.
+    const double current = static_cast<double>(index.data(Qt::EditRole).toLongLong());
+    editor->setRange(qMin(editor->minimum(), current), qMax(editor->maximum(), current));
     return editor;
 }
 

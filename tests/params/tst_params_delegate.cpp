@@ -38,15 +38,19 @@ const char *const mapping = R"([{"section": "Все", "parameters": [
     {"number": 11, "name": "Без типа", "type": "Int"},
     {"number": 12, "name": "Текст", "type": "string"},
     {"number": 13, "name": "Осторожно", "type": "list", "on_change_warning": "Точно?", "values": [
-        {"key": 1, "description": "Один"}, {"key": 2, "description": "Два"}]}
+        {"key": 1, "description": "Один"}, {"key": 2, "description": "Два"}]},
+    {"number": 14, "name": "Отрицательное", "type": "int"},
+    {"number": 15, "name": "Большое", "type": "int"},
+    {"number": 16, "name": "Ниже предела", "type": "int", "min": 1, "max": 10}
 ]}])";
 
 const char *const settings = R"({"1": 100, "2": 0, "3": {"type": "string", "value": "10.0.0.1"},
     "4": {"type": "string", "value": "ABC"}, "5": {"type": "string", "value": "12-34"},
     "6": {"type": "string", "value": "abc"}, "7": 2, "8": {"type": "color", "value": 16711680},
-    "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}, "13": 1})";
+    "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}, "13": 1,
+    "14": -5, "15": 100000, "16": 0})";
 
-enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned };
+enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned, Negative, Large, BelowMin };
 
 QString deviceWorld()
 {
@@ -99,6 +103,8 @@ private slots:
     void editor_perType();
     void int_limits_data();
     void int_limits();
+    void int_untouchedValueOutsideTheLimitsStays_data();
+    void int_untouchedValueOutsideTheLimitsStays();
     void string_ipv4Validator_data();
     void string_ipv4Validator();
     void string_ipv4ThroughTheView();
@@ -239,6 +245,30 @@ void TestParamsDelegate::int_limits()
     QTest::keyClicks(spin, typed);
     QVERIFY(commitWithEnter(spin, static_cast<Row>(row)));
     QCOMPARE(cell(static_cast<Row>(row)).data().toInt(), committed);
+}
+
+void TestParamsDelegate::int_untouchedValueOutsideTheLimitsStays_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("value");
+    QTest::newRow("below 0 without limits") << int(Negative) << -5;
+    QTest::newRow("above 65535 without limits") << int(Large) << 100000;
+    QTest::newRow("below the mapping's min") << int(BelowMin) << 0;
+    QTest::newRow("within the limits") << int(NoLimits) << 100;
+}
+
+// Passing through a cell opens its editor; leaving it untouched must not change what the device
+// holds, even where the device holds a number that the editor would not let the user type.
+void TestParamsDelegate::int_untouchedValueOutsideTheLimitsStays()
+{
+    QFETCH(int, row);
+    QFETCH(int, value);
+    auto *spin = qobject_cast<QDoubleSpinBox *>(startEditing(static_cast<Row>(row)));
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), double(value));
+    QVERIFY(commitWithEnter(spin, static_cast<Row>(row)));
+    QCOMPARE(cell(static_cast<Row>(row)).data().toInt(), value);
+    QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
 }
 
 void TestParamsDelegate::string_ipv4Validator_data()

@@ -11,6 +11,8 @@
 #include "ParamsDialogTest.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -86,6 +88,8 @@ private slots:
     void failedCommitKeepsDialogOpen();
     void leavingWithoutSavingDiscardsEdits_data();
     void leavingWithoutSavingDiscardsEdits();
+    void enterPressesNoButton_data();
+    void enterPressesNoButton();
 };
 
 void TestParamsDialog::initTestCase()
@@ -341,6 +345,48 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
     ZorvParamsDialog again(device.handle());
     QCOMPARE(valueIndex(&again, ShopNumber).data().toInt(), 1);
     QCOMPARE(valueIndex(&again, OfdTimeout).data().toInt(), 30000);
+}
+
+void TestParamsDialog::enterPressesNoButton_data()
+{
+    QTest::addColumn<bool>("editing");
+
+    QTest::newRow("in a value editor") << true;
+    QTest::newRow("on a row of the tree") << false;
+}
+
+// Enter finishes editing a value; it must not import, export or save behind the user's back.
+void TestParamsDialog::enterPressesNoButton()
+{
+    QFETCH(bool, editing);
+
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeView *view = tree(&dialog);
+    view->setFocus();
+    const QModelIndex index = valueIndex(&dialog, ShopNumber);
+    view->expand(index.parent());
+    view->setCurrentIndex(index.siblingAtColumn(0));
+    if (editing) {
+        view->edit(index);
+        QTRY_VERIFY(qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    }
+
+    QStringList unexpected;
+    ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
+    // A button clicked by Enter runs its modal work inside the key press.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1String("; "))));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")), QStringList());
+    if (editing)
+        QTRY_COMPARE(index.data().toInt(), 42);
+    dialog.reject();
 }
 
 QTEST_MAIN(TestParamsDialog)
