@@ -42,10 +42,11 @@ void click(QWidget *dialog, const char *button)
         qWarning("no button %s in %s", button, qPrintable(dialog->objectName()));
 }
 
-// Puts a found device into the search dialog's result table, picks it and confirms.
-ModalDriver::Action pickResult(const Map &settings)
+// Puts a found device into the search dialog's result table and picks it; confirms with
+// "ОК" or leaves with Escape.
+ModalDriver::Action pickResult(const Map &settings, bool confirm = true)
 {
-    return [settings](QWidget *search) {
+    return [settings, confirm](QWidget *search) {
         auto *table = child<QTableWidget>(search, "twResult");
         table->setRowCount(1);
         auto *item = new QTableWidgetItem(QStringLiteral("найдено"));
@@ -54,6 +55,10 @@ ModalDriver::Action pickResult(const Map &settings)
         table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("ККТ")));
         const QPoint at = table->visualItemRect(item).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (!confirm) {
+            ModalDriver::pressEscape()(search);
+            return;
+        }
         click(search, "pbtnOk");
         if (search->isVisible()) {
             qWarning("the search dialog did not take the result");
@@ -74,6 +79,7 @@ private slots:
     void aboutShowsTheDriverVersion();
     void searchResultFillsTheFormWithoutWriting_data();
     void searchResultFillsTheFormWithoutWriting();
+    void cancelledSearchChangesNothing();
     void searchFindsASerialDeviceEndToEnd();
     void parametersAskAboutABlockedDevice_data();
     void parametersAskAboutABlockedDevice();
@@ -165,6 +171,30 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
     QCOMPARE(currentKey(dialog.get(), "cmbUsbDevicePath"), usb);
     QCOMPARE(child<QLineEdit>(dialog.get(), "leIPAddress")->text(), ip);
     QCOMPARE(child<QSpinBox>(dialog.get(), "spinIPPort")->value(), ipPort);
+    QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
+}
+
+void TestSettingsLinks::cancelledSearchChangesNothing()
+{
+    SimWorld world;
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    const auto form = [&dialog] {
+        QStringList shown;
+        for (const char *combo : {"cmbModel", "cmbPort", "cmbComFile", "cmbBaudrate", "cmbUsbDevicePath"})
+            shown << currentKey(dialog.get(), combo);
+        shown << child<QLineEdit>(dialog.get(), "leIPAddress")->text()
+              << QString::number(child<QSpinBox>(dialog.get(), "spinIPPort")->value());
+        return shown;
+    };
+    const QStringList before = form();
+    SimWorld::clearTrace();
+
+    // The device was picked in the table, but the search was left without "ОК".
+    ModalDriver::whenModal(pickResult(
+        Map{{"Port", "2"}, {"IPAddress", "10.0.0.7"}, {"IPPort", "7777"}, {"Model", "63"}}, false));
+    click(dialog.get(), "pbtnPortsWithDvcSearch");
+
+    QCOMPARE(form(), before);
     QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
 }
 
