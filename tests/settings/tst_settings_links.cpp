@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -236,6 +237,7 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice_data()
     QTest::addColumn<bool>("paramsShown");
     QTest::newRow("Нет stops") << QStringLiteral("Нет") << false;
     QTest::newRow("Да goes on") << QStringLiteral("Да") << true;
+    QTest::newRow("Escape answers Нет") << QStringLiteral("Escape") << false;
 }
 
 void TestSettingsLinks::parametersAskAboutABlockedDevice()
@@ -250,7 +252,18 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice()
 
     // The properties dialog is modal itself: it is the active modal widget again once the box
     // is answered with "Нет".
-    ModalDriver::whenModal({ModalDriver::recordAndClick(&box, answer), [&shown](QWidget *params) {
+    const ModalDriver::Action answerBox = answer == QLatin1String("Escape")
+        ? ModalDriver::Action([&box](QWidget *modal) {
+              box.title = modal->windowTitle();
+              if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+                  box.text = question->text();
+                  for (QAbstractButton *b : question->buttons())
+                      box.buttons << b->text();
+              }
+              ModalDriver::pressEscape()(modal);
+          })
+        : ModalDriver::recordAndClick(&box, answer);
+    ModalDriver::whenModal({answerBox, [&shown](QWidget *params) {
                                 shown = params->objectName() == QLatin1String("ZorvParamsDialog");
                                 if (shown)
                                     click(params, "pbtnClose");
