@@ -519,6 +519,10 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
 {
     if (m_waitBox->isVisible())
         m_waitBox->reject();
+    // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
+    // answer would undo how the user ended the dialog.
+    if (!isVisible())
+        return;
     Settings s = formSettings();
     // The server that failed: before any lists came the form holds none, and the settings
     // read at opening name the first server tried, not one given since.
