@@ -364,7 +364,10 @@ void ZorvSettingsDialog::refreshSerialPorts()
     // A load in progress fills the list itself, and it has the handle in use meanwhile.
     if (m_loadsPending > 0)
         return;
-    const QVariant remembered = m_rememberedSerialPort;
+    // Where names can be typed, the shown text may be one typed over the remembered item or one
+    // kept by an earlier refresh: that is what the form holds and what must survive.
+    const QString kept =
+        ui->cmbComFile->isEditable() ? collectedComFile() : m_rememberedSerialPort.toString();
     QString list;
     try {
         list = readMapping(m_handle, Key::ComFile);
@@ -372,11 +375,7 @@ void ZorvSettingsDialog::refreshSerialPorts()
         return; // the list stays as it was
     }
     fillList(ui->cmbComFile, list);
-    const int index = ui->cmbComFile->findData(remembered);
-    if (index >= 0)
-        ui->cmbComFile->setCurrentIndex(index);
-    else
-        ui->cmbComFile->setEditText(remembered.toString());
+    selectItem(ui->cmbComFile, kept);
 }
 
 bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, long *result)
@@ -520,6 +519,10 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
 {
     if (m_waitBox->isVisible())
         m_waitBox->reject();
+    // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
+    // answer would undo how the user ended the dialog.
+    if (!isVisible())
+        return;
     Settings s = formSettings();
     // The server that failed: before any lists came the form holds none, and the settings
     // read at opening name the first server tried, not one given since.

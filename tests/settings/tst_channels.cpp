@@ -49,6 +49,7 @@ private slots:
     void listsDecideTheRows();
     void typedSerialDeviceOnlyOnLinux_data();
     void typedSerialDeviceOnlyOnLinux();
+    void enterKeepsATypedSerialDevice();
     void oddListsFillWhatTheyCan();
 };
 
@@ -144,6 +145,26 @@ void TestChannels::typedSerialDeviceOnlyOnLinux()
     combo->setFocus();
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("/dev/ttyACM0"));
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), QStringLiteral("/dev/ttyACM0"));
+}
+
+void TestChannels::enterKeepsATypedSerialDevice()
+{
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "/dev/ttyS1"})")));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+    QVERIFY(combo->isEditable());
+    const int listed = combo->count();
+
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("/dev/ttyACM0"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(combo->count(), listed); // a typed name is no item of the driver core's list
+    QCOMPARE(combo->currentText(), QStringLiteral("/dev/ttyACM0"));
     QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
     QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), QStringLiteral("/dev/ttyACM0"));
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextDocument>
+#include <QTimer>
 
 using namespace SettingsDialogTest;
 
@@ -97,6 +98,8 @@ private slots:
     void unreachableServerAtOpening();
     void questionShowsTheAddressAndTheError();
     void questionComesBackForAnotherFailingServer();
+    void noQuestionOnceTheDialogWasLeft_data();
+    void noQuestionOnceTheDialogWasLeft();
 };
 
 void TestRemoteServer::cleanup()
@@ -306,6 +309,48 @@ void TestRemoteServer::questionComesBackForAnotherFailingServer()
     QCOMPARE(d.get<QLineEdit>("leRemoteAddr")->text(), QString());
     QCOMPARE(heldSettings(sim).value(QStringLiteral("RemoteServerAddr")).toString(), QString());
     QCOMPARE(d.get<QComboBox>("cmbModel")->currentData().toString(), QStringLiteral("61"));
+}
+
+
+void TestRemoteServer::noQuestionOnceTheDialogWasLeft_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("writes");
+    // The buttons stay usable while the lists load; ОК then writes the settings read at opening.
+    QTest::newRow("Escape") << QStringLiteral("escape") << int(QDialog::Rejected) << 0;
+    QTest::newRow("ОК") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 1;
+}
+
+void TestRemoteServer::noQuestionOnceTheDialogWasLeft()
+{
+    QFETCH(QString, leave);
+    QFETCH(int, result);
+    QFETCH(int, writes);
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Model": 61, "TimeZone": 5})")));
+    const QJsonObject before = heldSettings(sim);
+    zorvsim_set_delay("libzorv_get_remote_server_info", 400);
+    zorvsim_fail("libzorv_get_remote_server_info", 7, "Служба недоступна", 1, 1);
+    OpenedDialog d(sim);
+    ModalDriver::SeenBox question;
+    ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), clickOnQuestion(&question, QStringLiteral("Выйти")),
+                                3000);
+
+    // The user leaves the dialog while the lists are still loading, and then the load fails.
+    QTimer::singleShot(100, d.dialog, [&] {
+        if (leave == QLatin1String("escape"))
+            QTest::keyClick(d.dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d.get<QPushButton>(qPrintable(leave)), Qt::LeftButton);
+    });
+    const int code = d.dialog->exec(); // comes back once the load has ended
+
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_get_remote_server_info")).size(), 1);
+    QCOMPARE(question.title, QString()); // nobody is asked about a dialog already left
+    QCOMPARE(code, result);
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), writes);
+    QCOMPARE(heldSettings(sim), before);
 }
 
 QTEST_MAIN(TestRemoteServer)

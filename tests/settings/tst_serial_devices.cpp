@@ -41,6 +41,7 @@ private slots:
     void watcherFoldsABurstIntoOneSignal();
     void watcherTakesItsDirectoryFromTheEnvironment();
     void dialogRefreshesThePortList();
+    void refreshKeepsATypedName();
     void failedRefreshKeepsTheList();
 };
 
@@ -121,6 +122,37 @@ void TestSerialDevices::dialogRefreshesThePortList()
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")), QStringList()); // nothing written
     QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
     QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), dir.filePath("ttyUSB0"));
+}
+
+void TestSerialDevices::refreshKeepsATypedName()
+{
+    QTemporaryDir dir;
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
+    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
+    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "%1"})").arg(dir.filePath("ttyUSB0"))));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+
+    // The adapter unplugged and plugged in again: it is selected once more.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QTRY_COMPARE(combo->count(), 1);
+    QCOMPARE(combo->currentText(), dir.filePath("ttyUSB0"));
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QTRY_COMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentData().toString(), dir.filePath("ttyUSB0"));
+    QCOMPARE(combo->currentText(), QStringLiteral("ttyUSB0"));
+
+    // A name typed for a device not yet there stays when another device comes.
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), dir.filePath("ttyACM5"));
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyACM1"))));
+    QTRY_COMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentText(), dir.filePath("ttyACM5"));
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), dir.filePath("ttyACM5"));
 }
 
 void TestSerialDevices::failedRefreshKeepsTheList()

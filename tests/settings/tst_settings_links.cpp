@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -42,10 +43,11 @@ void click(QWidget *dialog, const char *button)
         qWarning("no button %s in %s", button, qPrintable(dialog->objectName()));
 }
 
-// Puts a found device into the search dialog's result table, picks it and confirms.
-ModalDriver::Action pickResult(const Map &settings)
+// Puts a found device into the search dialog's result table and picks it; confirms with
+// "ОК" or leaves with Escape.
+ModalDriver::Action pickResult(const Map &settings, bool confirm = true)
 {
-    return [settings](QWidget *search) {
+    return [settings, confirm](QWidget *search) {
         auto *table = child<QTableWidget>(search, "twResult");
         table->setRowCount(1);
         auto *item = new QTableWidgetItem(QStringLiteral("найдено"));
@@ -54,6 +56,10 @@ ModalDriver::Action pickResult(const Map &settings)
         table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("ККТ")));
         const QPoint at = table->visualItemRect(item).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (!confirm) {
+            ModalDriver::pressEscape()(search);
+            return;
+        }
         click(search, "pbtnOk");
         if (search->isVisible()) {
             qWarning("the search dialog did not take the result");
@@ -74,6 +80,7 @@ private slots:
     void aboutShowsTheDriverVersion();
     void searchResultFillsTheFormWithoutWriting_data();
     void searchResultFillsTheFormWithoutWriting();
+    void cancelledSearchChangesNothing();
     void searchFindsASerialDeviceEndToEnd();
     void parametersAskAboutABlockedDevice_data();
     void parametersAskAboutABlockedDevice();
@@ -168,6 +175,30 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
     QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
 }
 
+void TestSettingsLinks::cancelledSearchChangesNothing()
+{
+    SimWorld world;
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    const auto form = [&dialog] {
+        QStringList shown;
+        for (const char *combo : {"cmbModel", "cmbPort", "cmbComFile", "cmbBaudrate", "cmbUsbDevicePath"})
+            shown << currentKey(dialog.get(), combo);
+        shown << child<QLineEdit>(dialog.get(), "leIPAddress")->text()
+              << QString::number(child<QSpinBox>(dialog.get(), "spinIPPort")->value());
+        return shown;
+    };
+    const QStringList before = form();
+    SimWorld::clearTrace();
+
+    // The device was picked in the table, but the search was left without "ОК".
+    ModalDriver::whenModal(pickResult(
+        Map{{"Port", "2"}, {"IPAddress", "10.0.0.7"}, {"IPPort", "7777"}, {"Model", "63"}}, false));
+    click(dialog.get(), "pbtnPortsWithDvcSearch");
+
+    QCOMPARE(form(), before);
+    QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
+}
+
 void TestSettingsLinks::searchFindsASerialDeviceEndToEnd()
 {
     // Serial ports only: no USB and no TCP/IP rows, so nothing leaves the machine.
@@ -206,6 +237,7 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice_data()
     QTest::addColumn<bool>("paramsShown");
     QTest::newRow("Нет stops") << QStringLiteral("Нет") << false;
     QTest::newRow("Да goes on") << QStringLiteral("Да") << true;
+    QTest::newRow("Escape answers Нет") << QStringLiteral("Escape") << false;
 }
 
 void TestSettingsLinks::parametersAskAboutABlockedDevice()
@@ -220,7 +252,18 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice()
 
     // The properties dialog is modal itself: it is the active modal widget again once the box
     // is answered with "Нет".
-    ModalDriver::whenModal({ModalDriver::recordAndClick(&box, answer), [&shown](QWidget *params) {
+    const ModalDriver::Action answerBox = answer == QLatin1String("Escape")
+        ? ModalDriver::Action([&box](QWidget *modal) {
+              box.title = modal->windowTitle();
+              if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+                  box.text = question->text();
+                  for (QAbstractButton *b : question->buttons())
+                      box.buttons << b->text();
+              }
+              ModalDriver::pressEscape()(modal);
+          })
+        : ModalDriver::recordAndClick(&box, answer);
+    ModalDriver::whenModal({answerBox, [&shown](QWidget *params) {
                                 shown = params->objectName() == QLatin1String("ZorvParamsDialog");
                                 if (shown)
                                     click(params, "pbtnClose");
