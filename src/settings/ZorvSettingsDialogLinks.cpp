@@ -14,12 +14,14 @@
 
 namespace {
 
-// A yes/no question without parent; "Нет" also answers Escape and the window's close.
+// A yes/no question without parent; "Нет" also answers Enter, Escape and the window's close,
+// so that only a deliberate "Да" goes on with a doubtful device.
 bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, ZorvSettingsDialog::tr("Внимание!"), text);
     QPushButton *yes = box.addButton(ZorvSettingsDialog::tr("Да"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(ZorvSettingsDialog::tr("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

@@ -238,6 +238,7 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice_data()
     QTest::newRow("Нет stops") << QStringLiteral("Нет") << false;
     QTest::newRow("Да goes on") << QStringLiteral("Да") << true;
     QTest::newRow("Escape answers Нет") << QStringLiteral("Escape") << false;
+    QTest::newRow("Enter answers Нет") << QStringLiteral("Enter") << false;
 }
 
 void TestSettingsLinks::parametersAskAboutABlockedDevice()
@@ -252,15 +253,17 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice()
 
     // The properties dialog is modal itself: it is the active modal widget again once the box
     // is answered with "Нет".
-    const ModalDriver::Action answerBox = answer == QLatin1String("Escape")
-        ? ModalDriver::Action([&box](QWidget *modal) {
+    const bool byKey = answer == QLatin1String("Escape") || answer == QLatin1String("Enter");
+    const Qt::Key key = answer == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Return;
+    const ModalDriver::Action answerBox = byKey
+        ? ModalDriver::Action([&box, key](QWidget *modal) {
               box.title = modal->windowTitle();
               if (auto *question = qobject_cast<QMessageBox *>(modal)) {
                   box.text = question->text();
                   for (QAbstractButton *b : question->buttons())
                       box.buttons << b->text();
               }
-              ModalDriver::pressEscape()(modal);
+              QTest::keyClick(modal, key);
           })
         : ModalDriver::recordAndClick(&box, answer);
     ModalDriver::whenModal({answerBox, [&shown](QWidget *params) {
