@@ -168,6 +168,7 @@ private slots:
     void serialResultIsChosen();
     void enterKeepsTheResults_data();
     void enterKeepsTheResults();
+    void focusAfterASearch();
     void missingPortRowEndsNotFound();
     void tcpDeviceAnsweringTwiceIsListedOnce();
     void roundsRunInOrder();
@@ -396,6 +397,31 @@ void TestSearchDialog::enterKeepsTheResults()
     QCOMPARE(button(dialog, "pbtnOk")->isEnabled(), focus == "twResult");
     dialog.close();
     QVERIFY(!dialog.isVisible());
+}
+
+// The Stop button loses its focus when a search ends: it goes back to "Поиск", so that a
+// second press searches again instead of leaving through "Отмена".
+void TestSearchDialog::focusAfterASearch()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    button(dialog, "pbtnSearch")->setFocus();
+    for (int search = 0; search < 2; ++search) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!isIdle(dialog));
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pbtnStopSearch"));
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pbtnSearch"));
+    }
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 2 * 3 * 2);
+    dialog.close();
 }
 
 void TestSearchDialog::missingPortRowEndsNotFound()
