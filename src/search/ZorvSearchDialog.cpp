@@ -120,6 +120,9 @@ void ZorvSearchDialog::setIdle(bool idle)
     ui->pbtnCancel->setEnabled(idle);
     ui->pbtnOk->setEnabled(false);
     ui->pbtnSearch->setEnabled(idle);
+    // Left on the Stop button, the focus would pass on to "Отмена".
+    if (idle && focusWidget() == ui->pbtnStopSearch)
+        ui->pbtnSearch->setFocus();
     ui->pbtnStopSearch->setEnabled(!idle);
     ui->twPorts->setEnabled(idle);
     ui->twResult->setEnabled(idle);

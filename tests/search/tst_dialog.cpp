@@ -166,6 +166,9 @@ private slots:
     void warningFollowsTheTcpRow();
     void serialResultIsChosen_data();
     void serialResultIsChosen();
+    void enterKeepsTheResults_data();
+    void enterKeepsTheResults();
+    void focusAfterASearch();
     void missingPortRowEndsNotFound();
     void tcpDeviceAnsweringTwiceIsListedOnce();
     void roundsRunInOrder();
@@ -349,6 +352,76 @@ void TestSearchDialog::serialResultIsChosen()
     QTEST(dialog.result(), "result");
     QFETCH(bool, chosen);
     QCOMPARE(dialog.selectedSettings(), chosen ? expected : SettingsMap());
+}
+
+void TestSearchDialog::enterKeepsTheResults_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return on a clicked result row") << "twResult" << int(Qt::Key_Return);
+    QTest::newRow("Enter on a clicked result row") << "twResult" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the port table") << "twPorts" << int(Qt::Key_Return);
+}
+
+// No button takes Enter: it used to start a new search, which threw away the results.
+void TestSearchDialog::enterKeepsTheResults()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}},
+              {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 0}, {"comFile", "/dev/ttyS0"}, {"baudRate", 57600}})}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+    const QStringList found{"COM3, 57600 бод | ЗОРВ-Ф 02, №42, версия: 3.0, НЕФИСК."};
+    QCOMPARE(resultTexts(dialog), found);
+
+    QFETCH(QString, focus);
+    QWidget *target = child<QWidget>(dialog, qPrintable(focus));
+    if (focus == "twResult")
+        clickResult(results(dialog), 0);
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    const int opens = callsOf("libzorv_open", m_sim->handleId()).size();
+    QFETCH(int, key);
+    QTest::keyClick(target, Qt::Key(key));
+
+    QVERIFY(isIdle(dialog));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(resultTexts(dialog), found);
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), opens);
+    QCOMPARE(button(dialog, "pbtnOk")->isEnabled(), focus == "twResult");
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+// The Stop button loses its focus when a search ends: it goes back to "Поиск", so that a
+// second press searches again instead of leaving through "Отмена".
+void TestSearchDialog::focusAfterASearch()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    button(dialog, "pbtnSearch")->setFocus();
+    for (int search = 0; search < 2; ++search) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!isIdle(dialog));
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pbtnStopSearch"));
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(QApplication::focusWidget(), button(dialog, "pbtnSearch"));
+    }
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 2 * 3 * 2);
+    dialog.close();
 }
 
 void TestSearchDialog::missingPortRowEndsNotFound()
