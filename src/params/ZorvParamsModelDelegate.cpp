@@ -16,6 +16,10 @@
 
 namespace {
 
+// The text a line editor showed when it was set up.
+const char *const shownTextProperty = "zorvShownText";
+
+
 const QHash<QString, QRegExp> &namedValidators()
 {
     static const QHash<QString, QRegExp> table{
@@ -133,9 +137,12 @@ void ZorvParamsModelDelegate::setEditorData(QWidget *editor, const QModelIndex &
         static_cast<QDoubleSpinBox *>(editor)->setValue(static_cast<double>(value.toLongLong()));
         break;
     case ParamType::String:
-    case ParamType::Cliche:
-        static_cast<QLineEdit *>(editor)->setText(value.toString());
+    case ParamType::Cliche: {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        edit->setText(value.toString());
+        edit->setProperty(shownTextProperty, edit->text());
         break;
+    }
     case ParamType::List: {
         auto *combo = static_cast<QComboBox *>(editor);
         // Setting up the editor is no pick of the user's.
@@ -161,9 +168,14 @@ void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *
         break;
     }
     case ParamType::String:
-    case ParamType::Cliche:
-        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    case ParamType::Cliche: {
+        // A text left as the editor showed it commits nothing: its maximum length or mask may
+        // have cut or reshaped the device's text on the way in.
+        auto *edit = static_cast<QLineEdit *>(editor);
+        if (edit->text() != edit->property(shownTextProperty).toString())
+            model->setData(index, edit->text(), Qt::EditRole);
         break;
+    }
     case ParamType::List:
         model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
         break;

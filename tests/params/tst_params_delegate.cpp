@@ -41,16 +41,21 @@ const char *const mapping = R"([{"section": "Все", "parameters": [
         {"key": 1, "description": "Один"}, {"key": 2, "description": "Два"}]},
     {"number": 14, "name": "Отрицательное", "type": "int"},
     {"number": 15, "name": "Большое", "type": "int"},
-    {"number": 16, "name": "Ниже предела", "type": "int", "min": 1, "max": 10}
+    {"number": 16, "name": "Ниже предела", "type": "int", "min": 1, "max": 10},
+    {"number": 17, "name": "Длиннее предела", "type": "string", "max_length": 3},
+    {"number": 18, "name": "Не по маске", "type": "string", "mask": "99-99"},
+    {"number": 19, "name": "Клише длиннее предела", "type": "string", "is_cliche": true, "max_length": 2}
 ]}])";
 
 const char *const settings = R"({"1": 100, "2": 0, "3": {"type": "string", "value": "10.0.0.1"},
     "4": {"type": "string", "value": "ABC"}, "5": {"type": "string", "value": "12-34"},
     "6": {"type": "string", "value": "abc"}, "7": 2, "8": {"type": "color", "value": 16711680},
     "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}, "13": 1,
-    "14": -5, "15": 100000, "16": 0})";
+    "14": -5, "15": 100000, "16": 0, "17": {"type": "string", "value": "abcdef"},
+    "18": {"type": "string", "value": "ab"}, "19": {"type": "string", "value": "abcd"}})";
 
-enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned, Negative, Large, BelowMin };
+enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned, Negative, Large, BelowMin,
+    LongText, Unmasked, LongCliche };
 
 QString deviceWorld()
 {
@@ -105,6 +110,8 @@ private slots:
     void int_limits();
     void int_untouchedValueOutsideTheLimitsStays_data();
     void int_untouchedValueOutsideTheLimitsStays();
+    void string_untouchedTextStays_data();
+    void string_untouchedTextStays();
     void string_ipv4Validator_data();
     void string_ipv4Validator();
     void string_ipv4ThroughTheView();
@@ -268,6 +275,31 @@ void TestParamsDelegate::int_untouchedValueOutsideTheLimitsStays()
     QCOMPARE(spin->value(), double(value));
     QVERIFY(commitWithEnter(spin, static_cast<Row>(row)));
     QCOMPARE(cell(static_cast<Row>(row)).data().toInt(), value);
+    QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
+}
+
+void TestParamsDelegate::string_untouchedTextStays_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("longer than max_length") << int(LongText) << QStringLiteral("abcdef");
+    QTest::newRow("not fitting the mask") << int(Unmasked) << QStringLiteral("ab");
+    QTest::newRow("cliche longer than max_length") << int(LongCliche) << QStringLiteral("abcd");
+    QTest::newRow("fitting text") << int(Text) << QStringLiteral("x");
+}
+
+// Likewise a text that the editor shows cut or reshaped by its limits stays as the device holds it
+// while the user leaves the editor as it was.
+void TestParamsDelegate::string_untouchedTextStays()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    auto *edit = qobject_cast<QLineEdit *>(startEditing(static_cast<Row>(row)));
+    QVERIFY(edit);
+    // Leaving the cell commits whatever the editor holds, acceptable to its mask or not.
+    m_view->setFocus();
+    QVERIFY(QTest::qWaitFor([this, row] { return !m_view->indexWidget(cell(static_cast<Row>(row))); }, 2000));
+    QCOMPARE(cell(static_cast<Row>(row)).data().toString(), text);
     QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
 }
 
