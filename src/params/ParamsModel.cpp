@@ -2,6 +2,7 @@
 
 #include "entry/DriverCalls.h"
 #include "entry/ParamNumbers.h"
+#include "entry/SettingsKeys.h"
 
 #include <json/json.h>
 
@@ -91,7 +92,7 @@ void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
 
 QString readParametersMapping(libzorv_handle handle)
 {
-    libzorv_set_param_str(handle, Param::MappingName, toWide(QStringLiteral("GuiParametersMapping")).c_str());
+    libzorv_set_param_str(handle, Param::MappingName, toWide(ListName::GuiParametersMapping).c_str());
     libzorv_util_mapping(handle);
     return readParamString(handle, Param::MappingJson, 1024);
 }
