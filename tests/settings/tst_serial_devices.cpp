@@ -27,6 +27,20 @@ QStringList itemKeys(const QComboBox *combo)
     return keys;
 }
 
+// A directory of serial devices that both the dialog's watcher and the simulated core look at.
+struct DeviceDirectory {
+    explicit DeviceDirectory(const QStringList &names)
+    {
+        for (const QString &name : names)
+            touch(path(name));
+        qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString world() const { return QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()); }
+
+    QTemporaryDir dir;
+};
+
 // Long enough for any burst of the tests to have been folded and signalled.
 constexpr int settled = 3 * SerialDeviceWatcher::settleMs;
 
@@ -97,11 +111,9 @@ void TestSerialDevices::watcherTakesItsDirectoryFromTheEnvironment()
 
 void TestSerialDevices::dialogRefreshesThePortList()
 {
-    QTemporaryDir dir;
-    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
-    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
-    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
-    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    const DeviceDirectory devices({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+    const QTemporaryDir &dir = devices.dir;
+    SimWorld sim(devices.world());
     QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "%1"})").arg(dir.filePath("ttyUSB0"))));
     OpenedDialog d(sim);
     QVERIFY(d.waitForLists());
@@ -126,11 +138,9 @@ void TestSerialDevices::dialogRefreshesThePortList()
 
 void TestSerialDevices::refreshKeepsATypedName()
 {
-    QTemporaryDir dir;
-    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
-    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
-    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
-    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    const DeviceDirectory devices({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+    const QTemporaryDir &dir = devices.dir;
+    SimWorld sim(devices.world());
     QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "%1"})").arg(dir.filePath("ttyUSB0"))));
     OpenedDialog d(sim);
     QVERIFY(d.waitForLists());
@@ -157,10 +167,9 @@ void TestSerialDevices::refreshKeepsATypedName()
 
 void TestSerialDevices::failedRefreshKeepsTheList()
 {
-    QTemporaryDir dir;
-    QVERIFY(touch(dir.filePath(QStringLiteral("ttyS0"))));
-    qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
-    SimWorld sim(QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()));
+    const DeviceDirectory devices({QStringLiteral("ttyS0")});
+    const QTemporaryDir &dir = devices.dir;
+    SimWorld sim(devices.world());
     OpenedDialog d(sim);
     QVERIFY(d.waitForLists());
     auto *combo = d.get<QComboBox>("cmbComFile");
