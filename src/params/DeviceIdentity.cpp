@@ -1,7 +1,7 @@
 #include "DeviceIdentity.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "ParamsModel.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
+#include "driver/SettingsKeys.h"
 
 #include <json/json.h>
 

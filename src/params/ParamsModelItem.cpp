@@ -1,7 +1,7 @@
 #include "ParamsModelItem.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
 
 #include <json/json.h>
 

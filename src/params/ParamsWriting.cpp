@@ -1,8 +1,8 @@
 #include "ParamsWriting.h"
 
 #include "ParamsModel.h"
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

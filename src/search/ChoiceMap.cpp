@@ -1,6 +1,6 @@
 #include "ChoiceMap.h"
 
-#include "entry/DriverCalls.h"
+#include "driver/DriverCalls.h"
 
 #include <json/json.h>
 

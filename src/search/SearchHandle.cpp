@@ -1,7 +1,7 @@
 #include "SearchHandle.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverCalls.h"
+#include "driver/SettingsKeys.h"
 
 void setSingleSetting(libzorv_handle handle, const QString &key, const QString &value)
 {

@@ -1,7 +1,7 @@
 #include "SearchModelItem.h"
 
 #include "PortKeys.h"
-#include "entry/SettingsKeys.h"
+#include "driver/SettingsKeys.h"
 
 namespace {
 const QString AutoUsb = QStringLiteral("auto");

@@ -3,9 +3,9 @@
 #include "ChoiceMap.h"
 #include "PortKeys.h"
 #include "SearchHandle.h"
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
+#include "driver/SettingsKeys.h"
 
 #include <algorithm>
 

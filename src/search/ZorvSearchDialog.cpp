@@ -8,7 +8,7 @@
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
 #include "SearchRoutine.h"
-#include "entry/SettingsKeys.h"
+#include "driver/SettingsKeys.h"
 
 #include <QCloseEvent>
 #include <QMetaType>

@@ -3,9 +3,9 @@
 
 #include "ui_ZorvSettingsDialog.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
+#include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
 
 #include <json/json.h>

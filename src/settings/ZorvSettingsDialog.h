@@ -1,7 +1,7 @@
 // The driver properties dialog: the connection settings of the host's driver handle.
 #pragma once
 
-#include "entry/Settings.h"
+#include "driver/Settings.h"
 
 #include <zorv10/libzorv10.h>
 

@@ -3,8 +3,8 @@
 #include "ui_ZorvSettingsDialog.h"
 
 #include "about/DialogAbout.h"
-#include "entry/DriverCalls.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverCalls.h"
+#include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
 #include "search/ZorvSearchDialog.h"
 

@@ -1,8 +1,8 @@
 // Shared fixtures of the parameters dialog's tests: a connected device and the tree's cells.
 #pragma once
 
-#include "entry/DriverCalls.h"
-#include "entry/Settings.h"
+#include "driver/DriverCalls.h"
+#include "driver/Settings.h"
 #include "params/ParamsModel.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"

@@ -3,8 +3,8 @@
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
 
-#include "entry/DriverCalls.h"
-#include "entry/Settings.h"
+#include "driver/DriverCalls.h"
+#include "driver/Settings.h"
 
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"

@@ -4,7 +4,7 @@
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
-#include "entry/DriverException.h"
+#include "driver/DriverException.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
 // The settings record: defaults, reading a handle's JSON, writing it back.
-#include "entry/DriverException.h"
-#include "entry/Settings.h"
-#include "entry/SettingsKeys.h"
+#include "driver/DriverException.h"
+#include "driver/Settings.h"
+#include "driver/SettingsKeys.h"
 #include "support/SimWorld.h"
 
 #include <json/json.h>

@@ -2,6 +2,8 @@
 
 #include "ParamNumbers.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -11,6 +13,10 @@ QString readDriverText(const TextReader &reader, int firstSize)
     std::vector<wchar_t> buffer(static_cast<size_t>(firstSize), L'\0');
     int needed = reader(buffer.data(), firstSize);
     if (needed > firstSize) {
+        if (needed > kMaxDriverTextLength)
+            throw DriverException(kLibraryErrorCode,
+                                  QCoreApplication::translate("DriverCalls", "Драйвер сообщил недопустимую длину текста: %1")
+                                      .arg(needed));
         buffer.assign(static_cast<size_t>(needed), L'\0');
         needed = reader(buffer.data(), needed);
     }

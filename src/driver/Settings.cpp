@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "DriverCalls.h"
+#include "JsonText.h"
 #include "SettingsKeys.h"
 
 #include <json/json.h>
@@ -99,12 +100,16 @@ void registerSettingsMetaType()
 
 Settings readSettings(libzorv_handle handle)
 {
-    const QString text = readDriverText(
-        [handle](wchar_t *buffer, int size) { return libzorv_get_settings(handle, buffer, size); },
-        512);
+    QString text;
+    try {
+        text = readDriverText(
+            [handle](wchar_t *buffer, int size) { return libzorv_get_settings(handle, buffer, size); },
+            512);
+    } catch (const std::exception &) {
+        return Settings();
+    }
     Json::Value root;
-    Json::Reader reader;
-    if (!reader.parse(text.toStdString(), root, false))
+    if (!parseJsonText(text, root) || !root.isObject())
         return Settings();
     return Settings(root);
 }

@@ -1,6 +1,6 @@
 // Driver call helpers: texts read out of the driver core, exceptions built from its failures.
-#include "entry/DriverCalls.h"
-#include "entry/ParamNumbers.h"
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
 #include "support/SimWorld.h"
 
 #include <QtTest>

@@ -13,8 +13,16 @@ using DriverFunction = int (*)(libzorv_handle);
 // A driver core call that fills (buffer, size) and returns the size the whole text needs.
 using TextReader = std::function<int(wchar_t *buffer, int size)>;
 
+// No settings text, mapping or description comes near this; a larger reported length is a
+// driver fault, not a reason to allocate gigabytes.
+constexpr int kMaxDriverTextLength = 16 * 1024 * 1024;
+
+// The code of a DriverException that the library raises itself (the driver core's are positive).
+constexpr int kLibraryErrorCode = -1;
+
 // Reads a text with a first buffer of firstSize characters, growing it once to exactly the
-// reported size. Never reads past the buffer; a negative size reads as an empty text.
+// reported size. Never reads past the buffer; a negative size reads as an empty text; a size
+// above kMaxDriverTextLength throws DriverException(kLibraryErrorCode, ...).
 QString readDriverText(const TextReader &reader, int firstSize = 128);
 
 // Calls f(handle); a negative result throws DriverException with the handle's code and description.

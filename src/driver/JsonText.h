@@ -1,0 +1,13 @@
+// The one way the library parses JSON that came from outside (the driver core, a file).
+#pragma once
+
+#include <json/json.h>
+
+#include <QString>
+#include <string>
+
+// Parses text into root. False for a text that does not parse, including one nested deeper
+// than the parser's stack limit (jsoncpp throws for that): such a text is simply not JSON.
+// The reason, when asked for, is jsoncpp's own English text.
+bool parseJsonText(const std::string &text, Json::Value &root, std::string *reason = nullptr);
+bool parseJsonText(const QString &text, Json::Value &root, std::string *reason = nullptr);
