@@ -3,12 +3,12 @@
 
 #include "ui_ZorvSettingsDialog.h"
 
+#include "driver/ChoiceList.h"
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
 
-#include <json/json.h>
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -335,28 +335,11 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
     m_listsLoaded = true;
 }
 
-namespace {
-
-QString memberText(const Json::Value &element, const char *name)
-{
-    const Json::Value &member = element[name];
-    return member.isConvertibleTo(Json::stringValue) ? QString::fromStdString(member.asString()) : QString();
-}
-
-} // namespace
-
 void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
 {
     combo->clear();
-    Json::Value root;
-    Json::Reader reader;
-    if (!reader.parse(list.toStdString(), root, false) || !root.isArray())
-        return;
-    for (const Json::Value &element : root) {
-        if (!element.isObject())
-            continue;
-        combo->addItem(memberText(element, "description"), memberText(element, "key"));
-    }
+    for (const Choice &choice : parseChoiceList(list))
+        combo->addItem(choice.description, choice.key);
 }
 
 void ZorvSettingsDialog::refreshSerialPorts()
