@@ -41,6 +41,8 @@ public:
     void trace(int handleId, const std::string &function, const std::string &arguments, const std::string &result);
     const std::string &traceText() const { return trace_; }
     void clearTrace() { trace_.clear(); }
+    // Off by default: each trace line then ends with " [thread <id>]", the calling thread's id.
+    void setTraceThreads(bool on) { traceThreads_ = on; }
 
     void log(const std::string &line) { log_ += line; }
     const std::string &logText() const { return log_; }
@@ -52,6 +54,10 @@ private:
     std::vector<std::pair<std::string, TextQuirk>> quirks_;
     std::string trace_;
     std::string log_;
+    bool traceThreads_ = false;
 };
+
+// The id of the calling thread as trace lines show it.
+unsigned long long currentThreadId();
 
 } // namespace sim

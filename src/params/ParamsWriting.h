@@ -14,5 +14,8 @@ struct WriteResult {
     QList<ParamsModelItem *> localParameters;
 };
 
-// Asks whether to go on when a write fails and tells when the commit fails.
+// Asks whether to go on when a write fails and tells when the commit fails. The driver calls
+// run off the GUI thread, one write at a time, while it waits in an event loop; the caller
+// keeps other driver work away meanwhile. Throws DriverException when an error description
+// cannot be read.
 WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle);

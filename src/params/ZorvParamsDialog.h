@@ -4,6 +4,8 @@
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <QSet>
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@ class CsvStringData;
 class ParamsModel;
 struct DeviceIdentity;
 class ParamsModelItem;
+class ProgressGuard;
 class QFile;
 
 namespace Json {
@@ -30,16 +33,34 @@ public:
     explicit ZorvParamsDialog(libzorv_handle handle, QWidget *parent = nullptr);
     ~ZorvParamsDialog() override;
 
+    // The size and the expanded sections that the next dialog of this process opens with are
+    // those this one was closed with; this forgets them (for a clean start, as in tests).
+    static void forgetRememberedLayout();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private slots:
     void on_pbtnApply_clicked();
     void on_pbtnClose_clicked();
     void on_pbtnImport_clicked();
     void on_actionExportJson_triggered();
     void on_actionExportCsv_triggered();
+    void on_leFilter_textChanged(const QString &text);
+    void onModelBusyChanged(bool busy);
+    void onModelReadProgress(int done, int total);
+    void onModelReadsFailed(const QStringList &lines);
 
 private:
     void setupExportMenu();
     void setupTree();
+    void saveChanges();
+    void showFailure(const QString &title, const std::exception &e);
+    void fitNameColumn();
+    QSet<QString> expandedSections() const;
+    void expandSections(const QSet<QString> &titles);
+    void restoreLayout();
+    void rememberLayout() const;
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
     bool openExportFile(QFile *file, const QString &proposedName, const QString &filter);
     std::string readJsonExport(const DeviceIdentity &device);
@@ -51,4 +72,8 @@ private:
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
     libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
+    std::unique_ptr<ProgressGuard> m_readProgress;
+    // The sections the user had expanded before a filter expanded the ones with matches.
+    QSet<QString> m_expandedBeforeFilter;
+    bool m_filtered = false;
 };

@@ -8,6 +8,7 @@
 #include "support/SimWorld.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -42,15 +43,21 @@ inline QPushButton *button(QWidget *dialog, const QString &name)
     return dialog->findChild<QPushButton *>(name);
 }
 
-// The value cell of a parameter, found through the tree the dialog shows.
+// The value cell of a parameter, found through the tree the dialog shows, once its value has
+// been read (the dialog reads off the GUI thread, as a user sees the cell fill in).
 inline QModelIndex valueIndex(QWidget *dialog, int number)
 {
     auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
     for (int s = 0; s < model->rowCount(); ++s) {
         const QModelIndex section = model->index(s, 0);
         for (int p = 0; p < model->rowCount(section); ++p) {
-            if (model->itemFor(model->index(p, 0, section))->number() == number)
-                return model->index(p, 1, section);
+            ParamsModelItem *item = model->itemFor(model->index(p, 0, section));
+            if (item->number() != number)
+                continue;
+            const QModelIndex value = model->index(p, 1, section);
+            value.data();
+            (void)QTest::qWaitFor([item] { return !item->needsRead(); }, 5000);
+            return value;
         }
     }
     return QModelIndex();

@@ -76,6 +76,7 @@ class TestParamsDialog : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void opensCollapsedAndReadsOnlyWhatIsShown();
@@ -97,6 +98,11 @@ void TestParamsDialog::initTestCase()
     // A platform theme named by the environment could bring native file dialogs, which the
     // modal helper cannot answer; the offscreen platform has none of its own.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void TestParamsDialog::init()
+{
+    ZorvParamsDialog::forgetRememberedLayout();
 }
 
 void TestParamsDialog::cleanup()

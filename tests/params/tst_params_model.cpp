@@ -146,7 +146,8 @@ void TestParamsModel::tree_tooltips()
     const QModelIndex section = model->index(0, 0);
     QCOMPARE(section.data(Qt::ToolTipRole).toString(), QStringLiteral("Раздел"));
     QCOMPARE(model->index(0, 0, section).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #7 (x)"));
-    QVERIFY(!model->index(0, 1, section).data(Qt::ToolTipRole).isValid());
+    // The value's tooltip adds what its editor accepts.
+    QCOMPARE(model->index(0, 1, section).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #7 (x)\nот 0 до 65535"));
 }
 
 void TestParamsModel::tree_headers()
@@ -362,7 +363,7 @@ void TestParamsModel::data_valueColumnRoles()
     QVERIFY(!cell(0).data(Qt::CheckStateRole).isValid());
     QVERIFY(!cell(0).data(ColorValueRole).isValid());
     QVERIFY(!cell(0).data(ValueRole).isValid());
-    QVERIFY(!cell(0).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(cell(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #1 (Число)\nот -10 до 20"));
     QCOMPARE(cell(0).data(MinRole), QVariant(-10));
     QCOMPARE(cell(0).data(InitialValueRole), QVariant(5));
 
