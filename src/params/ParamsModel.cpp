@@ -412,6 +412,20 @@ void ParamsModel::scheduleReads() const
     QMetaObject::invokeMethod(const_cast<ParamsModel *>(this), &ParamsModel::readPending, Qt::QueuedConnection);
 }
 
+// The view asks for its rows in no particular order; values fill in from the top.
+ParamsModelItem *ParamsModel::takeTopmostPending()
+{
+    const auto position = [](const ParamsModelItem *item) { return qMakePair(item->parent()->row(), item->row()); };
+    auto topmost = m_pending.begin();
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (position(*it) < position(*topmost))
+            topmost = it;
+    }
+    ParamsModelItem *item = *topmost;
+    m_pending.erase(topmost);
+    return item;
+}
+
 void ParamsModel::readPending()
 {
     m_readScheduled = false;
@@ -423,7 +437,7 @@ void ParamsModel::readPending()
     int done = 0;
     emit readProgress(done, m_pending.size());
     while (!m_pending.isEmpty()) {
-        ParamsModelItem *item = m_pending.takeFirst();
+        ParamsModelItem *item = takeTopmostPending();
         const libzorv_handle handle = m_handle;
         const int number = item->number();
         const int type = item->type();

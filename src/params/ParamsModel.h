@@ -73,6 +73,7 @@ private:
     void requestRead(ParamsModelItem *item) const;
     void scheduleReads() const;
     void readPending();
+    ParamsModelItem *takeTopmostPending();
     QModelIndex valueIndexOf(ParamsModelItem *item) const;
 
     std::unique_ptr<ParamsModelItem> m_root;

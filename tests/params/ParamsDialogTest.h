@@ -8,6 +8,10 @@
 #include "support/SimWorld.h"
 
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
 #include <QTest>
 #include <QPushButton>
 #include <QTreeView>
@@ -73,3 +77,42 @@ inline ModalDriver::Action rejectUnexpected(QStringList *seen)
             dialog->reject();
     };
 }
+
+// Helpers of the dialog tests that other test files need not see unqualified.
+namespace dialogtest {
+
+// The default world with its first device changed by `change`.
+inline QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)
+{
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
+    QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
+    QJsonObject device = devices.at(0).toObject();
+    change(device);
+    devices.replace(0, device);
+    world.insert(QStringLiteral("devices"), devices);
+    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
+}
+
+// The value that the first device of the world holds now for a setting.
+inline QJsonValue deviceValue(int number)
+{
+    const QJsonObject world = QJsonDocument::fromJson(SimWorld::world().toUtf8()).object();
+    return world.value(QStringLiteral("devices"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("settings"))
+        .toObject()
+        .value(QString::number(number))
+        .toObject()
+        .value(QStringLiteral("value"));
+}
+
+// Edits a value as the delegate does when the user commits an editor, on a value already shown.
+inline bool edit(QWidget *dialog, int number, const QVariant &value)
+{
+    const QModelIndex index = valueIndex(dialog, number);
+    return index.isValid() && index.data().isValid() && tree(dialog)->model()->setData(index, value, Qt::EditRole);
+}
+
+} // namespace dialogtest

@@ -1,0 +1,237 @@
+// The parameters dialog's driver work off the GUI thread: reading a section's values when it is
+// shown, and the save's writes and commit; the buttons that would start other driver work wait
+// meanwhile, and failures still reach the user.
+#include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
+
+#include "support/ModalDriver.h"
+#include "support/SimWorld.h"
+#include "ParamsDialogTest.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+using namespace dialogtest;
+
+namespace {
+
+constexpr int ShopNumber = 1;
+constexpr int OfdTimeout = 46;
+
+// Samples, while the model is busy, whether anything that would start driver work was usable.
+class BusySampler
+{
+public:
+    explicit BusySampler(QWidget *dialog) : m_dialog(dialog)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { sample(); });
+        m_timer.start();
+    }
+
+    int busySamples = 0;
+    QStringList usableWhileBusy;
+
+private:
+    void sample()
+    {
+        auto *model = qobject_cast<ParamsModel *>(tree(m_dialog)->model());
+        if (!model->isBusy())
+            return;
+        ++busySamples;
+        for (const QString &name : {QStringLiteral("pbtnApply"), QStringLiteral("pbtnExport"), QStringLiteral("pbtnImport")}) {
+            if (button(m_dialog, name)->isEnabled())
+                usableWhileBusy << name;
+        }
+        const QCursor *cursor = QApplication::overrideCursor();
+        if (!cursor || cursor->shape() != Qt::WaitCursor)
+            usableWhileBusy << QStringLiteral("no busy cursor");
+    }
+
+    QWidget *m_dialog;
+    QTimer m_timer;
+};
+
+// Calls of the driver core made on this (the GUI) thread, or untraced by thread.
+QStringList callsOnGuiThread(const QStringList &calls)
+{
+    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
+    QStringList onGui;
+    for (const QString &call : calls) {
+        if (call.endsWith(gui) || !call.contains(QLatin1String("[thread ")))
+            onGui << call;
+    }
+    return onGui;
+}
+
+bool allButtonsEnabled(QWidget *dialog)
+{
+    for (const QString &name : {QStringLiteral("pbtnApply"), QStringLiteral("pbtnExport"), QStringLiteral("pbtnImport")}) {
+        if (!button(dialog, name)->isEnabled())
+            return false;
+    }
+    return !QApplication::overrideCursor();
+}
+
+} // namespace
+
+class TestParamsDialogWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ZorvParamsDialog::forgetRememberedLayout();
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    }
+    void cleanup()
+    {
+        zorvsim_reset();
+        ModalDriver::clearActions();
+        QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
+    }
+
+    void expandedSectionIsReadOffTheGuiThread();
+    void readThatCannotBeDoneIsShown();
+    void saveWritesAndCommitsOffTheGuiThread_data();
+    void saveWritesAndCommitsOffTheGuiThread();
+};
+
+void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SimWorld::clearTrace();
+    zorvsim_set_trace_threads(1);
+    zorvsim_set_delay("libzorv_read_device_setting", 30);
+    QTreeView *view = tree(&dialog);
+    const QModelIndex section = view->model()->index(0, 0);
+    BusySampler sampler(&dialog);
+
+    view->expand(section);
+    // Not read yet: the cells paint empty and fill in as each value arrives.
+    QVERIFY(!view->model()->index(0, 1, section).data().isValid());
+    auto *model = qobject_cast<ParamsModel *>(view->model());
+    QTRY_VERIFY_WITH_TIMEOUT(model->itemFor(view->model()->index(7, 0, section))->loaded(), 10000);
+    QTRY_VERIFY(!model->isBusy());
+
+    QVERIFY(sampler.busySamples > 0);
+    QCOMPARE(sampler.usableWhileBusy, QStringList());
+    QVERIFY(allButtonsEnabled(&dialog));
+    const QStringList reads = device.world.calls(QStringLiteral("libzorv_read_device_setting"));
+    QCOMPARE(reads.size(), 8);
+    // Read from the top, as the user looks.
+    QVERIFY2(device.world.calls(QStringLiteral("libzorv_set_param_int")).first().contains(QLatin1String("(65650, 1)")),
+             qPrintable(device.world.calls(QStringLiteral("libzorv_set_param_int")).first()));
+    QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
+    QCOMPARE(view->model()->index(0, 1, section).data().toString(), QStringLiteral("1"));
+    dialog.reject();
+}
+
+// A value whose text the driver core reports as impossibly long: the row goes disabled and the
+// user is told which parameters could not be read, in Russian.
+void TestParamsDialogWork::readThatCannotBeDoneIsShown()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, 0x7fffffff);
+
+    ModalDriver::SeenBox box;
+    QStringList unexpected;
+    ModalDriver::whenModal({ModalDriver::recordAndClick(&box, QStringLiteral("OK")), rejectUnexpected(&unexpected)});
+    QTreeView *view = tree(&dialog);
+    view->expand(view->model()->index(0, 0));
+    QTRY_VERIFY(!box.title.isEmpty());
+
+    QCOMPARE(box.title, QStringLiteral("Ошибка чтения параметров"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Не удалось прочитать параметры:\n- Телефон для справок (7): значение не прочитано: [-1] ")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("\n- Эл. почта отправителя чеков (8): значение не прочитано: [-1] ")),
+             qPrintable(box.text));
+    const QModelIndex phone = valueIndex(&dialog, 7);
+    QVERIFY(!phone.flags().testFlag(Qt::ItemIsEnabled));
+    QVERIFY(!phone.data().isValid());
+    QCOMPARE(valueIndex(&dialog, ShopNumber).data().toString(), QStringLiteral("1"));
+    QTRY_VERIFY(allButtonsEnabled(&dialog));
+    QCOMPARE(unexpected, QStringList());
+    dialog.reject();
+}
+
+void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread_data()
+{
+    QTest::addColumn<bool>("commitFails");
+    QTest::addColumn<bool>("descriptionUnreadable");
+    QTest::addColumn<QString>("failureTitle"); // empty: saved and closed
+
+    QTest::newRow("saved") << false << false << QString();
+    QTest::newRow("commit refused") << true << false << QStringLiteral("Ошибка применения настроек");
+    QTest::newRow("commit refused, its description unreadable")
+        << true << true << QStringLiteral("Ошибка сохранения параметров");
+}
+
+void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
+{
+    QFETCH(bool, commitFails);
+    QFETCH(bool, descriptionUnreadable);
+    QFETCH(QString, failureTitle);
+
+    ConnectedDevice device(defaultWorldWith([&](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), commitFails); }));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(edit(&dialog, ShopNumber, 42));
+    QVERIFY(edit(&dialog, 2, 7000));
+    SimWorld::clearTrace();
+    zorvsim_set_trace_threads(1);
+    zorvsim_set_delay("libzorv_write_device_setting", 40);
+    if (descriptionUnreadable)
+        zorvsim_set_text_quirk("libzorv_error_description", ZORVSIM_TEXT_REPORT, 0x7fffffff);
+    BusySampler sampler(&dialog);
+    bool treeDisabled = false;
+    QTimer treeSampler;
+    treeSampler.setInterval(5);
+    connect(&treeSampler, &QTimer::timeout, [&] {
+        if (qobject_cast<ParamsModel *>(tree(&dialog)->model())->isBusy() && !tree(&dialog)->isEnabled())
+            treeDisabled = true;
+    });
+    treeSampler.start();
+
+    ModalDriver::SeenBox box;
+    QStringList unexpected;
+    QList<ModalDriver::Action> answers;
+    if (!failureTitle.isEmpty())
+        answers << ModalDriver::recordAndClick(&box, commitFails && !descriptionUnreadable ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+    answers << rejectUnexpected(&unexpected);
+    ModalDriver::whenModal(answers, 5000);
+    QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton);
+
+    QCOMPARE(unexpected, QStringList());
+    QCOMPARE(box.title, failureTitle);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), 2);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), 1);
+    QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
+    QVERIFY(sampler.busySamples > 0);
+    QCOMPARE(sampler.usableWhileBusy, QStringList());
+    QVERIFY(treeDisabled);
+    QCOMPARE(dialog.isVisible(), !failureTitle.isEmpty());
+    if (failureTitle.isEmpty()) {
+        QCOMPARE(deviceValue(ShopNumber).toInt(), 42);
+        return;
+    }
+    // Still usable, the edits kept.
+    QVERIFY(allButtonsEnabled(&dialog));
+    QVERIFY(tree(&dialog)->isEnabled());
+    QCOMPARE(valueIndex(&dialog, ShopNumber).data().toInt(), 42);
+    QCOMPARE(deviceValue(ShopNumber).toInt(), 1);
+    dialog.reject();
+}
+
+QTEST_MAIN(TestParamsDialogWork)
+#include "tst_params_dialog_work.moc"
