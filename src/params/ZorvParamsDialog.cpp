@@ -16,7 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QEvent>
 
 namespace {
 
@@ -79,6 +79,7 @@ void ZorvParamsDialog::setupTree()
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
     connect(m_model, &ParamsModel::readProgress, this, &ZorvParamsDialog::onModelReadProgress);
     connect(m_model, &ParamsModel::readsFailed, this, &ZorvParamsDialog::onModelReadsFailed);
+    ui->treeParams->viewport()->installEventFilter(this);
     fitNameColumn();
 }
 
@@ -365,10 +366,11 @@ void ZorvParamsDialog::rememberLayout() const
     layout.expanded = m_filtered ? m_expandedBeforeFilter : expandedSections();
 }
 
-void ZorvParamsDialog::resizeEvent(QResizeEvent *event)
+bool ZorvParamsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    fitNameColumn();
+    if (watched == ui->treeParams->viewport() && event->type() == QEvent::Resize)
+        fitNameColumn();
+    return QDialog::eventFilter(watched, event);
 }
 
 // Wide enough for the longest name, within the bounds that leave the values room.

@@ -38,7 +38,8 @@ public:
     static void forgetRememberedLayout();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Fits the name column whenever the tree's viewport changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pbtnApply_clicked();
