@@ -4,6 +4,7 @@
 #include "driver/DriverCalls.h"
 #include "driver/Settings.h"
 #include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
@@ -80,6 +81,14 @@ inline ModalDriver::Action rejectUnexpected(QStringList *seen)
 
 // Helpers of the dialog tests that other test files need not see unqualified.
 namespace dialogtest {
+
+// Between tests: no answer left queued, no remembered layout; gives the windows left over.
+inline QStringList endOfTest()
+{
+    ModalDriver::clearActions();
+    ZorvParamsDialog::forgetRememberedLayout();
+    return ModalDriver::visibleTopLevels();
+}
 
 // The default world with its first device changed by `change`.
 inline QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)

@@ -44,7 +44,6 @@ class TestParamsDialog : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
 
     void opensCollapsedAndReadsOnlyWhatIsShown();
@@ -68,15 +67,9 @@ void TestParamsDialog::initTestCase()
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
-void TestParamsDialog::init()
-{
-    ZorvParamsDialog::forgetRememberedLayout();
-}
-
 void TestParamsDialog::cleanup()
 {
-    ModalDriver::clearActions();
-    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
+    QCOMPARE(endOfTest(), QStringList());
 }
 
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()

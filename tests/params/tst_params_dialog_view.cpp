@@ -69,12 +69,7 @@ class TestParamsDialogView : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { ZorvParamsDialog::forgetRememberedLayout(); }
-    void cleanup()
-    {
-        ModalDriver::clearActions();
-        QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
-    }
+    void cleanup() { QCOMPARE(endOfTest(), QStringList()); }
 
     void filterShowsMatchesOnly_data();
     void filterShowsMatchesOnly();

@@ -82,16 +82,11 @@ class TestParamsDialogWork : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ZorvParamsDialog::forgetRememberedLayout();
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    }
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
     void cleanup()
     {
         zorvsim_reset();
-        ModalDriver::clearActions();
-        QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
+        QCOMPARE(endOfTest(), QStringList());
     }
 
     void expandedSectionIsReadOffTheGuiThread();

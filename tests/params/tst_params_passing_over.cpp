@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace dialogtest;
+
 namespace {
 
 // Every parameter warns before a change; the list's description "Общий" is shared by keys 3 and 5,
@@ -38,12 +40,7 @@ class TestParamsPassingOver : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { ZorvParamsDialog::forgetRememberedLayout(); }
-    void cleanup()
-    {
-        ModalDriver::clearActions();
-        QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
-    }
+    void cleanup() { QCOMPARE(endOfTest(), QStringList()); }
 
     void passingOverStoresAndAsksNothing_data();
     void passingOverStoresAndAsksNothing();
