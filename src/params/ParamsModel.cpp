@@ -412,6 +412,22 @@ void ParamsModel::scheduleReads() const
     QMetaObject::invokeMethod(const_cast<ParamsModel *>(this), &ParamsModel::readPending, Qt::QueuedConnection);
 }
 
+namespace {
+
+DeviceRead readOffGuiThread(libzorv_handle handle, int number, int type)
+{
+    try {
+        return runOffGuiThread([handle, number, type] { return ParamsModelItem::fetch(handle, number, type); });
+    } catch (const std::exception &e) {
+        DeviceRead read;
+        read.refused = true;
+        read.failure = QString::fromUtf8(e.what());
+        return read;
+    }
+}
+
+} // namespace
+
 // The view asks for its rows in no particular order; values fill in from the top.
 ParamsModelItem *ParamsModel::takeTopmostPending()
 {
@@ -434,31 +450,31 @@ void ParamsModel::readPending()
     QPointer<ParamsModel> self(this);
     QStringList failures;
     beginDriverWork();
-    int done = 0;
-    emit readProgress(done, m_pending.size());
-    while (!m_pending.isEmpty()) {
-        ParamsModelItem *item = takeTopmostPending();
-        const libzorv_handle handle = m_handle;
-        const int number = item->number();
-        const int type = item->type();
-        DeviceRead read;
-        try {
-            read = runOffGuiThread([handle, number, type] { return ParamsModelItem::fetch(handle, number, type); });
-        } catch (const std::exception &e) {
-            read.refused = true;
-            read.failure = QString::fromUtf8(e.what());
+    try {
+        int done = 0;
+        emit readProgress(done, m_pending.size());
+        while (!m_pending.isEmpty()) {
+            ParamsModelItem *item = takeTopmostPending();
+            m_queued.remove(item);
+            // An export or import walk may have read it in the meantime.
+            if (!item->needsRead())
+                continue;
+            const DeviceRead read = readOffGuiThread(m_handle, item->number(), item->type());
+            // The dialog may have gone while the GUI thread waited.
+            if (!self)
+                return;
+            item->applyRead(read);
+            if (!item->readError().isEmpty())
+                failures << tr("- %1 (%2): %3").arg(item->name(), QString::number(item->number()), item->readError());
+            const QModelIndex value = valueIndexOf(item);
+            emit dataChanged(value.siblingAtColumn(0), value);
+            ++done;
+            emit readProgress(done, done + m_pending.size());
         }
-        // The dialog may have gone while the GUI thread waited.
+    } catch (const std::exception &e) {
         if (!self)
             return;
-        m_queued.remove(item);
-        item->applyRead(read);
-        if (!item->readError().isEmpty())
-            failures << tr("- %1 (%2): %3").arg(item->name(), QString::number(item->number()), item->readError());
-        const QModelIndex value = valueIndexOf(item);
-        emit dataChanged(value.siblingAtColumn(0), value);
-        ++done;
-        emit readProgress(done, done + m_pending.size());
+        failures << QString::fromUtf8(e.what());
     }
     endDriverWork();
     if (!failures.isEmpty())

@@ -106,9 +106,21 @@ void showCommitFailure(const QString &description)
 
 enum class Outcome { Written, Skipped, Stopped };
 
+// A failure of our own (an error description that cannot be read) names the parameter.
+std::optional<QString> writeNamingTheParameter(libzorv_handle handle, const ParamsModelItem *item)
+{
+    try {
+        return writeOnDevice(handle, requestFor(item));
+    } catch (const std::exception &e) {
+        throw DriverException(kLibraryErrorCode, tr("Не удалось записать параметр %1 - %2: %3")
+                                                     .arg(QString::number(item->number()), item->name(),
+                                                          QString::fromUtf8(e.what())));
+    }
+}
+
 Outcome writeParameter(libzorv_handle handle, const ParamsModelItem *item)
 {
-    const std::optional<QString> refusal = writeOnDevice(handle, requestFor(item));
+    const std::optional<QString> refusal = writeNamingTheParameter(handle, item);
     if (!refusal)
         return Outcome::Written;
     return askToSkip(item, *refusal) ? Outcome::Skipped : Outcome::Stopped;
@@ -116,26 +128,40 @@ Outcome writeParameter(libzorv_handle handle, const ParamsModelItem *item)
 
 } // namespace
 
-WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle)
+// The parameters that take part in a save, in the order of the tree.
+QList<ParamsModelItem *> parametersToWrite(ParamsModel *model)
 {
-    WriteResult result;
-    QList<ParamsModelItem *> written;
+    QList<ParamsModelItem *> items;
     const ParamsModelItem *root = model->itemFor(QModelIndex());
     for (int s = 0; s < root->childCount(); ++s) {
         const ParamsModelItem *section = root->child(s);
         for (int p = 0; p < section->childCount(); ++p) {
             ParamsModelItem *item = section->child(p);
-            if (!item->changed() || item->readFailed())
-                continue;
-            const Outcome outcome = writeParameter(handle, item);
-            if (outcome == Outcome::Stopped)
-                return WriteResult();
-            if (outcome == Outcome::Written)
-                written.append(item);
-            // A skipped local parameter never reached the driver: not worth warning about.
-            if (outcome == Outcome::Written && item->isLocal())
-                result.localParameters.append(item);
+            if (item->changed() && !item->readFailed())
+                items.append(item);
         }
+    }
+    return items;
+}
+
+WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle,
+                                   const std::function<void(int done, int total)> &progress)
+{
+    WriteResult result;
+    QList<ParamsModelItem *> written;
+    const QList<ParamsModelItem *> items = parametersToWrite(model);
+    for (int i = 0; i < items.size(); ++i) {
+        ParamsModelItem *item = items.at(i);
+        const Outcome outcome = writeParameter(handle, item);
+        if (outcome == Outcome::Stopped)
+            return WriteResult();
+        if (outcome == Outcome::Written)
+            written.append(item);
+        // A skipped local parameter never reached the driver: not worth warning about.
+        if (outcome == Outcome::Written && item->isLocal())
+            result.localParameters.append(item);
+        if (progress)
+            progress(i + 1, items.size());
     }
     if (const std::optional<QString> refusal = commitOnDevice(handle)) {
         showCommitFailure(*refusal);

@@ -107,7 +107,8 @@ void ZorvParamsDialog::saveChanges()
         const DriverWork work(m_model);
         // No edit may slip in between the writes.
         ui->treeParams->setEnabled(false);
-        result = writeChangedParameters(m_model, m_handle);
+        ProgressGuard progress(this, tr("Сохранение параметров"), tr("Записано параметров: %1 из %2"));
+        result = writeChangedParameters(m_model, m_handle, progress.reporter());
         ui->treeParams->setEnabled(true);
     }
     if (!result.committed)
@@ -295,10 +296,18 @@ void ZorvParamsDialog::onModelReadsFailed(const QStringList &lines)
                           tr("Не удалось прочитать параметры:\n%1").arg(lines.join(QLatin1Char('\n'))), QMessageBox::Ok);
 }
 
-// Only the view is filtered: saving, export and import walk the whole model.
 void ZorvParamsDialog::on_leFilter_textChanged(const QString &text)
 {
-    const QString wanted = text.trimmed();
+    try {
+        applyFilter(text.trimmed());
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка поиска параметра"), e);
+    }
+}
+
+// Only the view is filtered: saving, export and import walk the whole model.
+void ZorvParamsDialog::applyFilter(const QString &wanted)
+{
     const bool wasFiltered = m_filtered;
     if (!wanted.isEmpty() && !wasFiltered)
         m_expandedBeforeFilter = expandedSections();
@@ -368,8 +377,12 @@ void ZorvParamsDialog::rememberLayout() const
 
 bool ZorvParamsDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->treeParams->viewport() && event->type() == QEvent::Resize)
-        fitNameColumn();
+    try {
+        if (watched == ui->treeParams->viewport() && event->type() == QEvent::Resize)
+            fitNameColumn();
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка"), e);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -57,6 +57,7 @@ private:
     void setupTree();
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
+    void applyFilter(const QString &wanted);
     void fitNameColumn();
     QSet<QString> expandedSections() const;
     void expandSections(const QSet<QString> &titles);

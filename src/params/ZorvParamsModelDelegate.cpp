@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegExpValidator>
@@ -251,6 +252,12 @@ void ZorvParamsModelDelegate::finishEditing(QObject *editor)
     auto *widget = qobject_cast<QWidget *>(editor);
     if (!widget)
         return;
-    emit commitData(widget);
+    try {
+        emit commitData(widget);
+    } catch (const std::exception &e) {
+        // Shown over the dialog that owns the delegate; the editor still closes.
+        QMessageBox::critical(qobject_cast<QWidget *>(parent()), tr("Ошибка изменения параметра"),
+                              QString::fromUtf8(e.what()), QMessageBox::Ok);
+    }
     emit closeEditor(widget);
 }

@@ -162,22 +162,39 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
 void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread_data()
 {
     QTest::addColumn<bool>("commitFails");
+    QTest::addColumn<bool>("refuseWrite"); // of the first changed parameter
     QTest::addColumn<bool>("descriptionUnreadable");
     QTest::addColumn<QString>("failureTitle"); // empty: saved and closed
+    QTest::addColumn<QString>("failureText");  // how the message begins
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("commits");
 
-    QTest::newRow("saved") << false << false << QString();
-    QTest::newRow("commit refused") << true << false << QStringLiteral("Ошибка применения настроек");
+    QTest::newRow("saved") << false << false << false << QString() << QString() << 2 << 1;
+    QTest::newRow("commit refused") << true << false << false << QStringLiteral("Ошибка применения настроек")
+                                    << QStringLiteral("Не удалось применить настройки ККТ") << 2 << 1;
     QTest::newRow("commit refused, its description unreadable")
-        << true << true << QStringLiteral("Ошибка сохранения параметров");
+        << true << false << true << QStringLiteral("Ошибка сохранения параметров")
+        << QStringLiteral("[-1] Драйвер сообщил недопустимую длину текста") << 2 << 1;
+    QTest::newRow("write refused, its description unreadable: the parameter is named")
+        << false << true << true << QStringLiteral("Ошибка сохранения параметров")
+        << QStringLiteral("[-1] Не удалось записать параметр 1 - Номер ККТ в магазине: [-1] Драйвер сообщил") << 1 << 0;
 }
 
 void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
 {
     QFETCH(bool, commitFails);
+    QFETCH(bool, refuseWrite);
     QFETCH(bool, descriptionUnreadable);
     QFETCH(QString, failureTitle);
+    QFETCH(QString, failureText);
+    QFETCH(int, writes);
+    QFETCH(int, commits);
 
-    ConnectedDevice device(defaultWorldWith([&](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), commitFails); }));
+    ConnectedDevice device(defaultWorldWith([&](QJsonObject &d) {
+        d.insert(QStringLiteral("commitFails"), commitFails);
+        if (refuseWrite)
+            d.insert(QStringLiteral("refuseWrite"), QJsonArray{ShopNumber});
+    }));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -209,8 +226,9 @@ void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
 
     QCOMPARE(unexpected, QStringList());
     QCOMPARE(box.title, failureTitle);
-    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), 2);
-    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), 1);
+    QVERIFY2(box.text.startsWith(failureText), qPrintable(box.text));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), writes);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), commits);
     QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
     QVERIFY(sampler.busySamples > 0);
     QCOMPARE(sampler.usableWhileBusy, QStringList());
