@@ -2,6 +2,8 @@
 #ifndef ZORV10_ZORV10_GUI_H
 #define ZORV10_ZORV10_GUI_H
 
+#include <zorv10/zorv10_gui_version.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
