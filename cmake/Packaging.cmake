@@ -44,7 +44,7 @@ set(CPACK_PACKAGE_NAME zorv10_gui)
 set(CPACK_PACKAGE_VENDOR "The zorv10_gui developers")
 set(CPACK_PACKAGE_CONTACT "The zorv10_gui developers <zorv10-gui@localhost>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Driver properties dialog for fiscal cash registers")
+# Each package's description below starts with its own summary line.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
