@@ -88,8 +88,13 @@ private slots:
     void hosts();
     void debianPackages_data();
     void debianPackages();
+    void hostOnPackages();
 
 private:
+    void checkHostRun(const Run &r, int result, bool printsSettings);
+    QProcessEnvironment drivenHostEnvironment(const QString &steps) const;
+    void makePackages();
+    QString packageFile(const QString &package) const;
     QString stage(const QString &path = QString()) const { return m_dir.path() + QStringLiteral("/stage/") + path; }
     QString libdir() const { return stage(QStringLiteral(ZORV_LIBDIR)); }
     QString work(const QString &path) const { return m_dir.path() + QLatin1Char('/') + path; }
@@ -101,6 +106,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<VirtualDisplay> m_display;
     QMap<QString, Run> m_builds;
+    bool m_packagesMade = false;
 };
 
 QStringList ExamplesTest::cmakeConfigure(const QString &source, const QString &binary) const
@@ -331,9 +337,7 @@ void ExamplesTest::hosts()
     const Run &built = m_builds[build];
     QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
 
-    QProcessEnvironment env = hostEnvironment(runtimeDir());
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORV_HOST_DRIVER));
-    env.insert(QStringLiteral("ZORV_HOST_STEPS"), steps);
+    QProcessEnvironment env = drivenHostEnvironment(steps);
     // Built by hand with pkg-config's link line alone: the staging prefix is not one the
     // loader searches (the simulated core is found through its rpath).
     if (build == QStringLiteral("host-cc"))
@@ -346,13 +350,9 @@ void ExamplesTest::hosts()
     }
 
     const Run r = runProcess(work(program), {}, env, 90000);
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
-    QVERIFY2(r.out.contains(QStringLiteral("result: %1\n").arg(result)), qPrintable(r.describe()));
-    if (printsSettings) {
-        static const QRegularExpression typedAddress(QStringLiteral("\"IPAddress\"\\s*:\\s*\"127\\.0\\.0\\.2\""));
-        QVERIFY2(r.out.contains(QStringLiteral("settings: ")), qPrintable(r.describe()));
-        QVERIFY2(r.out.contains(typedAddress) == (result == 0), qPrintable(r.describe()));
-    }
+    checkHostRun(r, result, printsSettings);
+    if (QTest::currentTestFailed())
+        return;
     if (build == QStringLiteral("glib-host")) {
         // The host ends its loop from its own timer, five ticks after the dialog returned.
         static const QRegularExpression ticks(QStringLiteral("timer ticks: \\d+ before the dialog returned, (\\d+) after"));
@@ -360,10 +360,29 @@ void ExamplesTest::hosts()
         QVERIFY2(m.hasMatch(), qPrintable(r.describe()));
         QCOMPARE(m.captured(1).toInt(), 5);
     }
+}
+
+void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
+{
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.contains(QStringLiteral("result: %1\n").arg(result)), qPrintable(r.describe()));
+    if (printsSettings) {
+        static const QRegularExpression typedAddress(QStringLiteral("\"IPAddress\"\\s*:\\s*\"127\\.0\\.0\\.2\""));
+        QVERIFY2(r.out.contains(QStringLiteral("settings: ")), qPrintable(r.describe()));
+        QVERIFY2(r.out.contains(typedAddress) == (result == 0), qPrintable(r.describe()));
+    }
     // Nothing on stderr, but for what the offscreen platform itself says of every sized window.
     QStringList errors = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     errors.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
     QVERIFY2(errors.isEmpty(), qPrintable(r.describe()));
+}
+
+QProcessEnvironment ExamplesTest::drivenHostEnvironment(const QString &steps) const
+{
+    QProcessEnvironment env = hostEnvironment(runtimeDir());
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORV_HOST_DRIVER));
+    env.insert(QStringLiteral("ZORV_HOST_STEPS"), steps);
+    return env;
 }
 
 void ExamplesTest::debianPackages_data()
@@ -404,16 +423,11 @@ void ExamplesTest::debianPackages()
     QFETCH(QStringList, files);
     QFETCH(QStringList, notFiles);
 
-    const QString dist = work(QStringLiteral("dist"));
-    if (!QFileInfo::exists(dist)) {
-        const Run cpack = runProcess(QStringLiteral(ZORV_CPACK),
-                                     {QStringLiteral("--config"), QStringLiteral(ZORV_BINARY_DIR "/CPackConfig.cmake"),
-                                      QStringLiteral("-B"), dist},
-                                     QProcessEnvironment::systemEnvironment(), 180000);
-        QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.describe()));
-    }
-    const QString deb = QStringLiteral("%1/%2_%3_amd64.deb").arg(dist, package, QStringLiteral(ZORV_VERSION));
-    QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(dist).entryList(QDir::Files).join(QLatin1Char(' '))));
+    makePackages();
+    if (QTest::currentTestFailed())
+        return;
+    const QString deb = packageFile(package);
+    QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(work(QStringLiteral("dist"))).entryList(QDir::Files).join(QLatin1Char(' '))));
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const Run fields = runProcess(QStringLiteral("dpkg-deb"),
@@ -443,6 +457,54 @@ void ExamplesTest::debianPackages()
             QVERIFY2(!below, qPrintable(path + QStringLiteral(" should not be in ") + package));
         }
     }
+}
+
+void ExamplesTest::makePackages()
+{
+    if (m_packagesMade)
+        return;
+    const Run cpack = runProcess(QStringLiteral(ZORV_CPACK),
+                                 {QStringLiteral("--config"), QStringLiteral(ZORV_BINARY_DIR "/CPackConfig.cmake"),
+                                  QStringLiteral("-B"), work(QStringLiteral("dist"))},
+                                 QProcessEnvironment::systemEnvironment(), 180000);
+    QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.describe()));
+    m_packagesMade = true;
+}
+
+QString ExamplesTest::packageFile(const QString &package) const
+{
+    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_VERSION));
+}
+
+// The packages hold all a host needs: unpacked into an empty root, the Qt host builds against
+// them alone and runs.
+void ExamplesTest::hostOnPackages()
+{
+    makePackages();
+    if (QTest::currentTestFailed())
+        return;
+    const QString root = work(QStringLiteral("root"));
+    const QString major = QString::number(ZORV_VERSION_MAJOR);
+    for (const QString &package : {QStringLiteral("libzorv10-gui") + major, QStringLiteral("libzorv10-gui-dev"),
+                                   QStringLiteral("zorv10-sim")}) {
+        const Run unpack = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), packageFile(package), root},
+                                      QProcessEnvironment::systemEnvironment(), 30000);
+        QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.describe()));
+    }
+    const QString binary = work(QStringLiteral("build-qt-host-on-packages"));
+    QStringList configure = cmakeConfigure(QStringLiteral(ZORV_SOURCE_DIR "/examples/qt-host"), binary);
+    configure.replaceInStrings(QRegularExpression(QStringLiteral("^-DCMAKE_PREFIX_PATH=.*")),
+                               QStringLiteral("-DCMAKE_PREFIX_PATH=") + root + QStringLiteral("/usr"));
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Run configured = runProcess(QStringLiteral(ZORV_CMAKE), configure, env, 120000);
+    QVERIFY2(configured.exitCode == 0, qPrintable(configured.describe()));
+    const Run built = runProcess(QStringLiteral(ZORV_CMAKE), {QStringLiteral("--build"), binary}, env, 180000);
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+
+    const Run r = runProcess(binary + QStringLiteral("/zorv10_qt_host"), {},
+                             drivenHostEnvironment(QStringLiteral("actionDriverSettings,leIPAddress=127.0.0.2,pbtnOk,actionQuit")),
+                             90000);
+    checkHostRun(r, 0, true);
 }
 
 QTEST_GUILESS_MAIN(ExamplesTest)
