@@ -33,7 +33,7 @@ QJsonObject readSettings(libzorv_handle handle)
     QJsonObject settings = QJsonDocument::fromJson(QString::fromWCharArray(text.data()).toUtf8()).object();
     for (const char *secret : {"UserPassword", "AccessPassword"}) {
         const QString key = QLatin1String(secret);
-        if (settings.contains(key))
+        if (!settings.value(key).toString().isEmpty())
             settings[key] = QStringLiteral("***");
     }
     return settings;
