@@ -58,22 +58,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/sim)
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME ${ZORV_DEB_LIB})
 set(CPACK_DEBIAN_LIB_DESCRIPTION "Driver properties dialog for fiscal cash registers
- The library that point-of-sale programs call to let their user set up the cash register
- driver: model, channel, device search, connection check, device parameters.")
+The library that point-of-sale programs call to let their user set up the cash register
+driver: model, channel, device search, connection check, device parameters.")
 set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ZORV_DEB_DEV})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ZORV_DEB_LIB} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "Driver properties dialog for fiscal cash registers - development files
- Headers, the CMake package zorv10_gui and the pkg-config file zorv10_gui for programs that call
- the driver properties dialog.")
+Headers, the CMake package zorv10_gui and the pkg-config file zorv10_gui for programs that call
+the driver properties dialog.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${ZORV_DEB_SIM})
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIM_DESCRIPTION "Simulated cash register driver core for testing hosts
- A driver core libzorv10.so that answers from a world file instead of hardware, installed in a
- directory of its own so that it never stands in for a real one, with the emulated network
- cash register zorv10-netdevice, the world format and example worlds.")
+A driver core libzorv10.so that answers from a world file instead of hardware, installed in a
+directory of its own so that it never stands in for a real one, with the emulated network
+cash register zorv10-netdevice, the world format and example worlds.")
 
 include(CPack)
