@@ -1,16 +1,28 @@
-// The exported entry point: makes sure Qt runs, hosts the properties dialog, returns its outcome.
+// The exported entry point: refuses hosts it cannot serve, makes sure Qt runs, hosts the
+// properties dialog, returns its outcome.
 #include <zorv10/zorv10_gui.h>
 
+#include "entry/HostCheck.h"
+#include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/WindowPlacement.h"
 #include "settings/ZorvSettingsDialog.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
+
+const char *const kApplicationName = "zorv10_gui";
+
+// Set once the process's application object is the one this library made.
+bool applicationIsOurs = false;
 
 void addLibraryPaths(const char *libraryPaths)
 {
@@ -28,11 +40,16 @@ void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
-    // The application object keeps a reference to the count for its whole life.
-    static int argc = 0;
+    // The application object keeps references to the count and the vector for its whole life.
+    // The program name is what the window system knows our windows' class by.
+    static char programName[] = "zorv10_gui";
+    static char *argv[] = {programName, nullptr};
+    static int argc = 1;
     // Only takes effect when set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    new QApplication(argc, nullptr);
+    new QApplication(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    applicationIsOurs = true;
 }
 
 // Native-parent path only: the hook and the pin come with the application object we create.
@@ -46,8 +63,19 @@ bool initialisePlugin()
     return true;
 }
 
+// The host learns only -1; whoever runs it reads why on stderr.
+int refuse(const char *reason)
+{
+    std::fprintf(stderr, "%s: %s\n", kApplicationName, reason);
+    return -1;
+}
+
 int showProperties(void *handle, int mode, void *parent)
 {
+    const QString refusal = whyHostCannotBeServed();
+    if (!refusal.isEmpty())
+        return refuse(refusal.toLocal8Bit().constData());
+
     std::unique_ptr<platform::ForeignParentWidget> foreignParent;
     QWidget *dialogParent = nullptr;
     if (parent && mode == 0) {
@@ -64,9 +92,17 @@ int showProperties(void *handle, int mode, void *parent)
     if (!QCoreApplication::instance())
         return -1;
 
+    // Before the first window of ours, after the last one is gone.
+    const QtRussianTranslation translation;
     auto dialog = std::make_unique<ZorvSettingsDialog>(handle, dialogParent);
+    // A host's application keeps its own icon; the windows of the library's application show
+    // the logo, and the dialogs opened from this one take it from their parent.
+    if (applicationIsOurs)
+        dialog->setWindowIcon(QIcon(QStringLiteral(":/images/tarvi_logo_small.bmp")));
     if (foreignParent)
         foreignParent->centre(dialog.get());
+    else if (dialogParent)
+        platform::centreWindowOver(dialog.get(), dialogParent->window()->frameGeometry());
     const int code = dialog->exec();
     dialog.reset();
     foreignParent.reset();
@@ -79,11 +115,13 @@ extern "C" int libzorv_gui_show_properties(void *handle, int mode, void *parent,
 {
     if (!handle)
         return -1;
-    addLibraryPaths(libraryPaths);
     // No exception may cross into a C host.
     try {
+        addLibraryPaths(libraryPaths);
         return showProperties(handle, mode, parent);
+    } catch (const std::exception &e) {
+        return refuse(e.what());
     } catch (...) {
-        return -1;
+        return refuse("unknown failure");
     }
 }
