@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <csv.h>
-#include <json/version.h>
 
 namespace {
 
@@ -149,10 +148,10 @@ void TestAboutDialog::listsTheComponentsInUse()
         {"Qt", QString::fromLatin1(qVersion()), "LGPL"},
         {"libcsv", QStringLiteral("%1.%2.%3").arg(CSV_MAJOR).arg(CSV_MINOR).arg(CSV_RELEASE), "LGPL"},
         {"libxcb", packageVersion("xcb"), "MIT"},
-        {"jsoncpp", QStringLiteral(JSONCPP_VERSION_STRING), "MIT"},
+        {"jsoncpp", packageVersion("jsoncpp"), "MIT"},
         {"zorv10", QString::fromUtf8(libzorv_get_version_string()), "Проприетарная"},
     };
-    QVERIFY(!expected[2].version.isEmpty());
+    QVERIFY(!expected[2].version.isEmpty() && !expected[3].version.isEmpty());
     QCOMPARE(expected[4].version, QStringLiteral("10.4.1.7"));
 
     ZorvSettingsDialog properties(world.handle());
