@@ -19,7 +19,10 @@
 
 namespace {
 
-const char *const kApplicationName = "zorv10_gui";
+// The program name of the application object the library makes, which the window system
+// knows our windows' class by, and the prefix of what the library says on stderr. Not const:
+// the application object takes it as its argv[0].
+char libraryName[] = "zorv10_gui";
 
 // Set once the process's application object is the one this library made.
 bool applicationIsOurs = false;
@@ -41,14 +44,12 @@ void ensureApplication()
     if (QCoreApplication::instance())
         return;
     // The application object keeps references to the count and the vector for its whole life.
-    // The program name is what the window system knows our windows' class by.
-    static char programName[] = "zorv10_gui";
-    static char *argv[] = {programName, nullptr};
+    static char *argv[] = {libraryName, nullptr};
     static int argc = 1;
     // Only takes effect when set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     new QApplication(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(libraryName));
     applicationIsOurs = true;
 }
 
@@ -66,7 +67,7 @@ bool initialisePlugin()
 // The host learns only -1; whoever runs it reads why on stderr.
 int refuse(const char *reason)
 {
-    std::fprintf(stderr, "%s: %s\n", kApplicationName, reason);
+    std::fprintf(stderr, "%s: %s\n", libraryName, reason);
     return -1;
 }
 
