@@ -71,6 +71,23 @@ int refuse(const char *reason)
     return -1;
 }
 
+// The windows of the library's own application show the logo, a host's keep the host's icon;
+// the dialogs opened from this one take it from their parent.
+void setIcon(QWidget *dialog)
+{
+    if (applicationIsOurs)
+        dialog->setWindowIcon(QIcon(QStringLiteral(":/images/tarvi_logo_small.bmp")));
+}
+
+// Over the host's window the dialog belongs to, when it has one.
+void centre(QWidget *dialog, const platform::ForeignParentWidget *foreignParent, QWidget *qtParent)
+{
+    if (foreignParent)
+        foreignParent->centre(dialog);
+    else if (qtParent)
+        platform::centreWindowOver(dialog, qtParent->window()->frameGeometry());
+}
+
 int showProperties(void *handle, int mode, void *parent)
 {
     const QString refusal = whyHostCannotBeServed();
@@ -96,14 +113,8 @@ int showProperties(void *handle, int mode, void *parent)
     // Before the first window of ours, after the last one is gone.
     const QtRussianTranslation translation;
     auto dialog = std::make_unique<ZorvSettingsDialog>(handle, dialogParent);
-    // A host's application keeps its own icon; the windows of the library's application show
-    // the logo, and the dialogs opened from this one take it from their parent.
-    if (applicationIsOurs)
-        dialog->setWindowIcon(QIcon(QStringLiteral(":/images/tarvi_logo_small.bmp")));
-    if (foreignParent)
-        foreignParent->centre(dialog.get());
-    else if (dialogParent)
-        platform::centreWindowOver(dialog.get(), dialogParent->window()->frameGeometry());
+    setIcon(dialog.get());
+    centre(dialog.get(), foreignParent.get(), dialogParent);
     const int code = dialog->exec();
     dialog.reset();
     foreignParent.reset();
