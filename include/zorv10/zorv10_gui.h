@@ -21,9 +21,9 @@ extern "C" {
  *   - the call comes from a thread that is not the Qt application's GUI thread (the thread of
  *     the first call, when the library made the application object itself);
  *   - there is no application object and no display: none of DISPLAY, WAYLAND_DISPLAY and
- *     QT_QPA_PLATFORM is set, or the X server that DISPLAY names does not answer;
- *   - anything else failed inside the library (nothing thrown leaves this function).
- * Except for a NULL handle, each -1 writes one line on stderr that says why.
+ *     QT_QPA_PLATFORM is set, or the X server that DISPLAY names does not answer.
+ * It also returns -1 when something failed inside the library: nothing thrown leaves this
+ * function. Except for a NULL handle, each -1 writes one line on stderr that says why.
  */
 __attribute__((visibility("default")))
 int libzorv_gui_show_properties(void *handle, int mode, void *parent, const char *libraryPaths);
