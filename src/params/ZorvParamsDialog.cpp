@@ -390,6 +390,17 @@ bool ZorvParamsDialog::eventFilter(QObject *watched, QEvent *event)
 void ZorvParamsDialog::fitNameColumn()
 {
     QTreeView *view = ui->treeParams;
+    // The names never change: measured once, not at every resize.
+    if (m_longestNameWidth < 0)
+        m_longestNameWidth = longestNameWidth();
+    const int half = view->viewport()->width() / 2;
+    view->setColumnWidth(0, qMax(kMinNameColumnWidth, qMin(m_longestNameWidth, half)));
+}
+
+// With the indentation of its level and the item's own text margins on both sides.
+int ZorvParamsDialog::longestNameWidth() const
+{
+    const QTreeView *view = ui->treeParams;
     const QFontMetrics metrics(view->font());
     int longest = 0;
     const ParamsModelItem *root = m_model->itemFor(QModelIndex());
@@ -399,8 +410,5 @@ void ZorvParamsDialog::fitNameColumn()
         for (int p = 0; p < section->childCount(); ++p)
             longest = qMax(longest, metrics.horizontalAdvance(section->child(p)->name()) + 2 * view->indentation());
     }
-    // The item's own text margins on both sides, as the style draws them.
-    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
-    const int half = view->viewport()->width() / 2;
-    view->setColumnWidth(0, qMax(kMinNameColumnWidth, qMin(longest + margins, half)));
+    return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }

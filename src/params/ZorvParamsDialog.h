@@ -59,6 +59,7 @@ private:
     void showFailure(const QString &title, const std::exception &e);
     void applyFilter(const QString &wanted);
     void fitNameColumn();
+    int longestNameWidth() const;
     QSet<QString> expandedSections() const;
     void expandSections(const QSet<QString> &titles);
     void restoreLayout();
@@ -78,4 +79,5 @@ private:
     // The sections the user had expanded before a filter expanded the ones with matches.
     QSet<QString> m_expandedBeforeFilter;
     bool m_filtered = false;
+    int m_longestNameWidth = -1;
 };
