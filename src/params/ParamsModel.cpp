@@ -381,6 +381,12 @@ void ParamsModel::endDriverWork()
         scheduleReads();
 }
 
+void ParamsModel::dropPendingReads()
+{
+    m_pending.clear();
+    m_queued.clear();
+}
+
 void ParamsModel::markSaved(ParamsModelItem *item)
 {
     item->markSaved();
@@ -449,6 +455,7 @@ void ParamsModel::readPending()
         return;
     QPointer<ParamsModel> self(this);
     QStringList failures;
+    // Not a DriverWork: should the model go while the GUI thread waits, nothing is left to end.
     beginDriverWork();
     try {
         int done = 0;

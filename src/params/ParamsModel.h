@@ -52,6 +52,20 @@ public:
     bool isBusy() const { return m_busy > 0; }
     void beginDriverWork();
     void endDriverWork();
+    // Announces driver work of the caller's own for as long as it lives.
+    class DriverWork
+    {
+    public:
+        explicit DriverWork(ParamsModel *model) : m_model(model) { m_model->beginDriverWork(); }
+        ~DriverWork() { m_model->endDriverWork(); }
+        DriverWork(const DriverWork &) = delete;
+        DriverWork &operator=(const DriverWork &) = delete;
+
+    private:
+        ParamsModel *m_model;
+    };
+    // Reads asked for and not begun are not made (the window was closed); asked again, they are.
+    void dropPendingReads();
     // After a commit: the item's change is no longer shown as unsaved.
     void markSaved(ParamsModelItem *item);
 

@@ -10,13 +10,12 @@
 #include "params/ZorvParamsModelDelegate.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QEvent>
 
 namespace {
 
@@ -79,6 +78,8 @@ void ZorvParamsDialog::setupTree()
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
     connect(m_model, &ParamsModel::readProgress, this, &ZorvParamsDialog::onModelReadProgress);
     connect(m_model, &ParamsModel::readsFailed, this, &ZorvParamsDialog::onModelReadsFailed);
+    // A closed window waits for the read in flight only, not for the rows it no longer shows.
+    connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
     ui->treeParams->viewport()->installEventFilter(this);
     fitNameColumn();
 }
@@ -97,14 +98,9 @@ void ZorvParamsDialog::saveChanges()
     // Reads in flight hold the handle; the button is disabled meanwhile.
     if (m_model->isBusy())
         return;
-    struct DriverWork {
-        ParamsModel *model;
-        explicit DriverWork(ParamsModel *m) : model(m) { model->beginDriverWork(); }
-        ~DriverWork() { model->endDriverWork(); }
-    };
     WriteResult result;
     {
-        const DriverWork work(m_model);
+        const ParamsModel::DriverWork work(m_model);
         // No edit may slip in between the writes.
         ui->treeParams->setEnabled(false);
         ProgressGuard progress(this, tr("Сохранение параметров"), tr("Записано параметров: %1 из %2"));

@@ -91,6 +91,7 @@ private slots:
 
     void expandedSectionIsReadOffTheGuiThread();
     void readThatCannotBeDoneIsShown();
+    void closingWhileReadingWaitsForTheReadInFlightOnly();
     void saveWritesAndCommitsOffTheGuiThread_data();
     void saveWritesAndCommitsOffTheGuiThread();
 };
@@ -157,6 +158,29 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
     QTRY_VERIFY(allButtonsEnabled(&dialog));
     QCOMPARE(unexpected, QStringList());
     dialog.reject();
+}
+
+void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_read_device_setting", 100);
+    auto *model = qobject_cast<ParamsModel *>(tree(&dialog)->model());
+    // Escape as soon as the first read is under way.
+    connect(model, &ParamsModel::busyChanged, &dialog, [&](bool busy) {
+        if (busy)
+            QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    });
+
+    tree(&dialog)->expand(model->index(0, 0));
+    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY(!model->isBusy());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), 1);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread_data()
