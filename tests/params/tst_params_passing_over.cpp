@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace dialogtest;
@@ -90,10 +91,13 @@ void TestParamsPassingOver::passingOverStoresAndAsksNothing()
     QSignalSpy stores(view->model(), &QAbstractItemModel::dataChanged);
 
     QStringList unexpected;
-    if (colour == int(Answer::Cancel))
-        ModalDriver::whenModal(ModalDriver::reject());
-    else if (colour == int(Answer::Ok))
-        ModalDriver::whenModal(ModalDriver::clickButtonText(QStringLiteral("OK")));
+    // Answered from the event loop, not from inside the helper, so that a question the answer
+    // brings up (should passing ask one) reaches the helper too instead of waiting for ever.
+    if (colour != int(Answer::None)) {
+        const ModalDriver::Action answer = colour == int(Answer::Cancel) ? ModalDriver::reject()
+                                                                          : ModalDriver::clickButtonText(QStringLiteral("OK"));
+        ModalDriver::whenModal([answer](QWidget *modal) { QTimer::singleShot(0, modal, [answer, modal] { answer(modal); }); });
+    }
     ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
     view->setFocus();
     view->setCurrentIndex(index);
