@@ -1,9 +1,9 @@
 // Keeps a long synchronous job on the GUI thread from looking frozen: once it has run for a
-// while, a modal progress dialog shows how far it got, until the guard goes out of scope.
+// while, a modal progress dialog shows how far it got, until the guard goes out of scope. The
+// dialog's "Отмена" (or Escape, or closing it) asks the job to stop.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -11,24 +11,24 @@
 class QProgressDialog;
 class QWidget;
 
-class ProgressGuard : public QObject
+class ProgressGuard
 {
 public:
     // labelFormat takes %1 for the steps done and %2 for all steps.
     ProgressGuard(QWidget *parent, const QString &title, const QString &labelFormat, int delayMs = 500);
-    ~ProgressGuard() override;
+    ~ProgressGuard();
 
     ProgressGuard(const ProgressGuard &) = delete;
     ProgressGuard &operator=(const ProgressGuard &) = delete;
 
-    // Called between steps: shows the dialog once the delay has passed, updates it and lets
-    // the window repaint.
-    void setProgress(int done, int total);
+    // Called between steps: shows the dialog once the delay has passed and, at most every
+    // 100 ms (and at the last step), shows the count and lets the window repaint. False once
+    // the user cancelled.
+    bool setProgress(int done, int total);
     // setProgress as a callback for the job.
-    std::function<void(int done, int total)> reporter();
+    std::function<bool(int done, int total)> reporter();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool cancelled() const;
 
 private:
     void createDialog();
@@ -38,5 +38,6 @@ private:
     QString m_labelFormat;
     int m_delayMs;
     QElapsedTimer m_clock;
+    qint64 m_shownAtMs = -1; // when the dialog last showed a count
     QPointer<QProgressDialog> m_dialog;
 };
