@@ -92,8 +92,7 @@ void ZorvParamsDialog::on_actionExportJson_triggered()
                                       tr("Файл JSON (*.json);;Все файлы (*.*)")));
         if (!openExportFile(&file))
             return;
-        ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
-        const JsonExport json = exportJson(m_model, m_handle, device, progress.reporter());
+        const JsonExport json = readJsonExport(device);
         if (!json.outcome.complete)
             return;
         const QByteArray bytes = QByteArray::fromStdString(json.text);
@@ -112,8 +111,7 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
                                       tr("Файл CSV (*.csv);;Все файлы (*.*)")));
         if (!openExportFile(&file))
             return;
-        ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
-        const CsvExport csv = exportCsv(m_model, m_handle, progress.reporter());
+        const CsvExport csv = readCsvExport();
         if (!csv.outcome.complete)
             return;
         finishExport(&file, CsvWriter::write(file.device(), csv.data), csv.outcome,
@@ -121,6 +119,20 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
     } catch (const std::exception &e) {
         showExportFailure(e);
     }
+}
+
+// The walks read every parameter not read yet, which takes long on a slow device; the progress
+// window goes before any message about the outcome.
+JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
+{
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    return exportJson(m_model, m_handle, device, progress.reporter());
+}
+
+CsvExport ZorvParamsDialog::readCsvExport()
+{
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    return exportCsv(m_model, m_handle, progress.reporter());
 }
 
 // Empty when the user cancelled the file dialog.
@@ -203,11 +215,7 @@ bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFil
 // cancelled import changes nothing.
 void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 {
-    ImportPlan plan;
-    {
-        ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"));
-        plan = planImport(m_model, m_handle, paramsFile, progress.reporter());
-    }
+    ImportPlan plan = readImportPlan(paramsFile);
     if (!plan.complete)
         return;
     confirmWarnedChanges(&plan.changes);
@@ -217,6 +225,12 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
         QMessageBox::warning(this, tr("Импорт настроек"),
                              tr("Следующие значения из файла не импортированы:\n%1").arg(plan.refused.join(QLatin1Char('\n'))),
                              QMessageBox::Ok);
+}
+
+ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
+{
+    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    return planImport(m_model, m_handle, paramsFile, progress.reporter());
 }
 
 // A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value.

@@ -10,8 +10,12 @@
 class ExportFile;
 class ParamsModel;
 class ParamsModelItem;
+struct CsvExport;
+struct DeviceIdentity;
 struct ExportOutcome;
 struct ImportChange;
+struct ImportPlan;
+struct JsonExport;
 struct ParamsFile;
 template <typename T>
 class QVector;
@@ -40,6 +44,8 @@ private:
     void setupExportMenu();
     void setupTree();
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
+    JsonExport readJsonExport(const DeviceIdentity &device);
+    CsvExport readCsvExport();
     QString askExportPath(const QString &proposedName, const QString &filter);
     bool openExportFile(ExportFile *file);
     void finishExport(ExportFile *file, bool written, const ExportOutcome &outcome, const QString &whereUnread);
@@ -47,6 +53,7 @@ private:
     bool readImportFile(const QString &path, ParamsFile *paramsFile);
     bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);
     void importValues(const ParamsFile &paramsFile);
+    ImportPlan readImportPlan(const ParamsFile &paramsFile);
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
