@@ -106,7 +106,8 @@ double timeJob(libzorv_handle handle, const QString &mapping, const Job &job, bo
     clock.start();
     bool done = false;
     if (window) {
-        ProgressGuard progress(&tree.view, QStringLiteral("Экспорт настроек"), QStringLiteral("Прочитано параметров: %1 из %2"), 0);
+        ProgressGuard progress(&tree.view, QStringLiteral("Экспорт настроек"), QStringLiteral("Прочитано параметров: %1 из %2"), 0,
+                               ProgressGuard::Cancel::Offered);
         done = job(tree, progress.reporter());
     } else {
         done = job(tree, ProgressReport());

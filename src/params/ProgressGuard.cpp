@@ -1,6 +1,7 @@
 #include "ProgressGuard.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QProgressDialog>
 
 namespace {
@@ -10,14 +11,18 @@ constexpr qint64 kUpdateIntervalMs = 100;
 
 } // namespace
 
-ProgressGuard::ProgressGuard(QWidget *parent, const QString &title, const QString &labelFormat, int delayMs)
-    : m_parent(parent), m_title(title), m_labelFormat(labelFormat), m_delayMs(delayMs)
+ProgressGuard::ProgressGuard(QWidget *parent, const QString &title, const QString &labelFormat, int delayMs,
+                             Cancel cancel)
+    : m_parent(parent), m_title(title), m_labelFormat(labelFormat), m_delayMs(delayMs), m_cancel(cancel)
 {
     m_clock.start();
 }
 
 ProgressGuard::~ProgressGuard()
 {
+    // The filter must not see the events of a dialog half destroyed.
+    if (m_dialog)
+        m_dialog->removeEventFilter(this);
     delete m_dialog;
 }
 
@@ -58,8 +63,27 @@ void ProgressGuard::createDialog()
     m_dialog = new QProgressDialog(m_parent);
     m_dialog->setWindowTitle(m_title);
     m_dialog->setWindowModality(Qt::WindowModal);
-    m_dialog->setCancelButtonText(QCoreApplication::translate("ProgressGuard", "Отмена"));
+    if (m_cancel == Cancel::Offered) {
+        m_dialog->setCancelButtonText(QCoreApplication::translate("ProgressGuard", "Отмена"));
+    } else {
+        m_dialog->setCancelButton(nullptr);
+        m_dialog->installEventFilter(this);
+    }
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setMinimumDuration(0);
+}
+
+// A job that cannot stop keeps its window: neither Escape nor closing takes it away.
+bool ProgressGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dialog) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,9 +1,11 @@
 // Keeps a long synchronous job on the GUI thread from looking frozen: once it has run for a
-// while, a modal progress dialog shows how far it got, until the guard goes out of scope. The
-// dialog's "Отмена" (or Escape, or closing it) asks the job to stop.
+// while, a modal progress dialog shows how far it got, until the guard goes out of scope. A job
+// that can stop offers "Отмена" (Escape and closing the window do the same); one that cannot
+// offers nothing, and Escape and closing do nothing.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -11,12 +13,16 @@
 class QProgressDialog;
 class QWidget;
 
-class ProgressGuard
+class ProgressGuard : public QObject
 {
 public:
+    enum class Cancel { NotOffered, Offered };
+    static constexpr int kDefaultDelayMs = 500;
+
     // labelFormat takes %1 for the steps done and %2 for all steps.
-    ProgressGuard(QWidget *parent, const QString &title, const QString &labelFormat, int delayMs = 500);
-    ~ProgressGuard();
+    ProgressGuard(QWidget *parent, const QString &title, const QString &labelFormat,
+                  int delayMs = kDefaultDelayMs, Cancel cancel = Cancel::NotOffered);
+    ~ProgressGuard() override;
 
     ProgressGuard(const ProgressGuard &) = delete;
     ProgressGuard &operator=(const ProgressGuard &) = delete;
@@ -30,6 +36,9 @@ public:
 
     bool cancelled() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createDialog();
 
@@ -37,6 +46,7 @@ private:
     QString m_title;
     QString m_labelFormat;
     int m_delayMs;
+    Cancel m_cancel;
     QElapsedTimer m_clock;
     qint64 m_shownAtMs = -1; // when the dialog last showed a count
     QPointer<QProgressDialog> m_dialog;

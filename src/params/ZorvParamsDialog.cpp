@@ -115,7 +115,7 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
         if (!csv.outcome.complete)
             return;
         finishExport(&file, CsvWriter::write(file.device(), csv.data), csv.outcome,
-                     tr("В файле их значения пустые."));
+                     tr("В файле их значения пусты или равны 0."));
     } catch (const std::exception &e) {
         showExportFailure(e);
     }
@@ -125,13 +125,15 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
 // window goes before any message about the outcome.
 JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
 {
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportJson(m_model, m_handle, device, progress.reporter());
 }
 
 CsvExport ZorvParamsDialog::readCsvExport()
 {
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportCsv(m_model, m_handle, progress.reporter());
 }
 
@@ -229,7 +231,8 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 
 ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
 {
-    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return planImport(m_model, m_handle, paramsFile, progress.reporter());
 }
 

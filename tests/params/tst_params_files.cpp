@@ -4,6 +4,7 @@
 #include "params/DeviceIdentity.h"
 #include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
+#include "params/ProgressGuard.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "driver/DriverCalls.h"
@@ -264,6 +265,8 @@ private slots:
     void cancelledOrFailedExportKeepsOldFile_data();
     void cancelledOrFailedExportKeepsOldFile();
     void cancelledImportChangesNothing();
+    void progressCancelOnlyWhenOffered_data();
+    void progressCancelOnlyWhenOffered();
 
     void csvWriterQuotesEveryField_data();
     void csvWriterQuotesEveryField();
@@ -854,7 +857,7 @@ void TestParamsFiles::exportListsUnreadParameters_data()
     const QString unread = QStringLiteral("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n"
                                           "- Запрещённый (12)\n- Запрещённая строка (14)\n\n");
     QTest::newRow("JSON") << ExportJson << true << unread + QStringLiteral("Их нет в файле.");
-    QTest::newRow("CSV") << ExportCsv << true << unread + QStringLiteral("В файле их значения пустые.");
+    QTest::newRow("CSV") << ExportCsv << true << unread + QStringLiteral("В файле их значения пусты или равны 0.");
     QTest::newRow("JSON, every read answered") << ExportJson << false << QString();
     QTest::newRow("CSV, every read answered") << ExportCsv << false << QString();
 }
@@ -1049,6 +1052,41 @@ void TestParamsFiles::cancelledImportChangesNothing()
     QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
              QStringList());
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
+}
+
+void TestParamsFiles::progressCancelOnlyWhenOffered_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("escape"); // false: the window is closed
+
+    QTest::newRow("offered, Escape") << true << true;
+    QTest::newRow("offered, closed") << true << false;
+    QTest::newRow("not offered, Escape") << false << true;
+    QTest::newRow("not offered, closed") << false << false;
+}
+
+void TestParamsFiles::progressCancelOnlyWhenOffered()
+{
+    QFETCH(bool, offered);
+    QFETCH(bool, escape);
+
+    QWidget parent;
+    parent.show();
+    ProgressGuard progress(&parent, QStringLiteral("Работа"), QStringLiteral("%1 из %2"), 0,
+                           offered ? ProgressGuard::Cancel::Offered : ProgressGuard::Cancel::NotOffered);
+    QVERIFY(progress.setProgress(1, 3));
+    auto *window = parent.findChild<QProgressDialog *>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(ModalDriver::findButton(window, QStringLiteral("Отмена")) != nullptr, offered);
+
+    if (escape)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
+    QCOMPARE(progress.cancelled(), offered);
+    QCOMPARE(progress.setProgress(2, 3), !offered);
+    QCOMPARE(window->isVisible(), !offered);
 }
 
 void TestParamsFiles::csvWriterQuotesEveryField_data()
