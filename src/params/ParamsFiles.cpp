@@ -83,6 +83,13 @@ bool readForExport(ParamsModelItem *item, libzorv_handle handle, ExportOutcome *
 
 } // namespace
 
+ParameterFailure::ParameterFailure(const ParamsModelItem &item, const QString &reason)
+    : m_message(QCoreApplication::translate("ParamsFiles", "Параметр \"%1\" (%2): %3")
+                    .arg(item.name(), QString::number(item.number()), reason)
+                    .toUtf8())
+{
+}
+
 bool walkParameters(ParamsModel *model, const ProgressReport &progress,
                     const std::function<void(ParamsModelItem *)> &visit)
 {
@@ -92,7 +99,12 @@ bool walkParameters(ParamsModel *model, const ProgressReport &progress,
     for (int s = 0; s < root->childCount(); ++s) {
         const ParamsModelItem *section = root->child(s);
         for (int p = 0; p < section->childCount(); ++p) {
-            visit(section->child(p));
+            ParamsModelItem *item = section->child(p);
+            try {
+                visit(item);
+            } catch (const std::exception &e) {
+                throw ParameterFailure(*item, fileFailureText(e));
+            }
             if (progress && !progress(++done, total))
                 return false;
         }

@@ -7,6 +7,7 @@
 
 #include <zorv10/libzorv10.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <exception>
@@ -22,8 +23,20 @@ class QIODevice;
 // Told after each parameter walked: how many of how many. False stops the walk.
 using ProgressReport = std::function<bool(int done, int total)>;
 
+// A failure while one parameter was walked, its message naming the parameter.
+class ParameterFailure : public std::exception
+{
+public:
+    ParameterFailure(const ParamsModelItem &item, const QString &reason);
+    const char *what() const noexcept override { return m_message.constData(); }
+
+private:
+    QByteArray m_message;
+};
+
 // Visits every parameter in tree order (sections in order, parameters in order within each);
-// false when progress stopped it before the end.
+// false when progress stopped it before the end. A visit's std::exception comes out as a
+// ParameterFailure.
 bool walkParameters(ParamsModel *model, const ProgressReport &progress,
                     const std::function<void(ParamsModelItem *)> &visit);
 

@@ -1016,7 +1016,8 @@ void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
         QVERIFY(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size() < ParameterCount);
     } else {
         QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
-        QVERIFY(!box.text.isEmpty());
+        // The parameter is named, then what the driver core did.
+        QVERIFY2(box.text.startsWith(QStringLiteral("Параметр \"Текст\" (4): [")), qPrintable(box.text));
     }
     QCOMPARE(contents(file), old);
     // Nothing left beside it.
