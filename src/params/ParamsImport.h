@@ -16,6 +16,10 @@
 class ParamsModel;
 class ParamsModelItem;
 
+// Far above any device's export (40,000 parameters take about 2 MiB); a larger file, or a device
+// that never ends (/dev/zero), is not read into memory.
+constexpr qint64 kMaxParamsFileBytes = 16 * 1024 * 1024;
+
 struct ParamsFile {
     unsigned model = 0;  // "info" → "Model", 0 when the file names none
     Json::Value params;  // the "params" object

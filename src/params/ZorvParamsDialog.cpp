@@ -205,8 +205,9 @@ bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFil
                               QMessageBox::Ok);
         return false;
     }
-    QString reason;
-    if (readParamsFile(file.readAll(), paramsFile, &reason))
+    const QByteArray bytes = file.read(kMaxParamsFileBytes + 1);
+    QString reason = tr("файл больше %1 МиБ").arg(kMaxParamsFileBytes / (1024 * 1024));
+    if (bytes.size() <= kMaxParamsFileBytes && readParamsFile(bytes, paramsFile, &reason))
         return true;
     QMessageBox::critical(this, tr("Ошибка импорта настроек"),
                           tr("Файл не является файлом параметров: %1").arg(reason), QMessageBox::Ok);

@@ -254,6 +254,7 @@ private slots:
     void importAsksTheChangeWarning_data();
     void importAsksTheChangeWarning();
     void importReadsModelAsUnsigned();
+    void importRefusesFileThatDoesNotEnd();
     void importFileThatCannotBeOpened();
     void exportListsUnreadParameters_data();
     void exportListsUnreadParameters();
@@ -816,6 +817,23 @@ void TestParamsFiles::importReadsModelAsUnsigned()
              QStringList());
     QCOMPARE(box.title, QStringLiteral("Внимание!"));
     QCOMPARE(shown(&dialog, 10).toInt(), 11);
+}
+
+void TestParamsFiles::importRefusesFileThatDoesNotEnd()
+{
+    const QString endless = QStringLiteral("/dev/zero");
+    if (!QFileInfo::exists(endless))
+        QSKIP("no /dev/zero to read from");
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    ModalDriver::SeenBox box;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(endless), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
+                       [&] { clickImport(&dialog); }),
+             QStringList());
+    QCOMPARE(box.title, QStringLiteral("Ошибка импорта настроек"));
+    QCOMPARE(box.text, QStringLiteral("Файл не является файлом параметров: файл больше 16 МиБ"));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_query_data")), QStringList());
 }
 
 void TestParamsFiles::importFileThatCannotBeOpened()
