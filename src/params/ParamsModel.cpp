@@ -270,7 +270,7 @@ QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
         requestRead(item);
         return QVariant();
     }
-    if (!item->readFromDevice(m_handle))
+    if (!readInPlace(item))
         return QVariant();
     const auto type = static_cast<ParamType>(item->type());
     switch (role) {
@@ -331,7 +331,7 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     // While a read runs on the handle, this one would cross it.
     if (item->needsRead() && isBusy())
         return false;
-    if (!item->readFromDevice(m_handle))
+    if (!readInPlace(item))
         return false;
     if (!confirmChange(item, value, role))
         return false;
@@ -358,6 +358,17 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
     if (section == 1)
         return m_root->data(ValueRole);
     return QVariant();
+}
+
+// Reached from painting and editing, where nothing may throw: a read that cannot be done
+// leaves the row disabled, and its reason stays with the item.
+bool ParamsModel::readInPlace(ParamsModelItem *item) const
+{
+    try {
+        return item->readFromDevice(m_handle);
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 void ParamsModel::setDeferredReads(bool deferred)
@@ -387,6 +398,17 @@ void ParamsModel::dropPendingReads()
     m_queued.clear();
 }
 
+void ParamsModel::holdReads()
+{
+    m_readsHeld = true;
+    dropPendingReads();
+}
+
+void ParamsModel::resumeReads()
+{
+    m_readsHeld = false;
+}
+
 void ParamsModel::markSaved(ParamsModelItem *item)
 {
     item->markSaved();
@@ -401,7 +423,7 @@ QModelIndex ParamsModel::valueIndexOf(ParamsModelItem *item) const
 
 void ParamsModel::requestRead(ParamsModelItem *item) const
 {
-    if (m_queued.contains(item))
+    if (m_readsHeld || m_queued.contains(item))
         return;
     m_queued.insert(item);
     m_pending.append(item);

@@ -66,6 +66,9 @@ public:
     };
     // Reads asked for and not begun are not made (the window was closed); asked again, they are.
     void dropPendingReads();
+    // The user stopped the reading: none is asked for by painting until resumeReads.
+    void holdReads();
+    void resumeReads();
     // After a commit: the item's change is no longer shown as unsaved.
     void markSaved(ParamsModelItem *item);
 
@@ -84,6 +87,7 @@ private:
     QVariant valueData(ParamsModelItem *item, int role) const;
     QVariant valueToolTip(const ParamsModelItem *item) const;
     bool confirmChange(const ParamsModelItem *item, const QVariant &value, int role) const;
+    bool readInPlace(ParamsModelItem *item) const;
     void requestRead(ParamsModelItem *item) const;
     void scheduleReads() const;
     void readPending();
@@ -94,6 +98,7 @@ private:
     libzorv_handle m_handle;
     QWidget *m_parentWidget;
     bool m_deferredReads = false;
+    bool m_readsHeld = false;
     int m_busy = 0;
     // Asked for while painting, a const call: the queue is bookkeeping, not the model's state.
     mutable QVector<ParamsModelItem *> m_pending;

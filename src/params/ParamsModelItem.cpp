@@ -222,7 +222,10 @@ bool ParamsModelItem::readFromDevice(libzorv_handle handle)
         return true;
     if (!needsRead())
         return false;
-    applyRead(fetch(handle, m_number, type()));
+    const DeviceRead read = fetch(handle, m_number, type());
+    applyRead(read);
+    if (read.error)
+        std::rethrow_exception(read.error);
     return m_loaded;
 }
 
@@ -257,6 +260,7 @@ DeviceRead ParamsModelItem::fetch(libzorv_handle handle, int number, int type)
         read.refused = true;
         read.failure = QCoreApplication::translate("ParamsModelItem", "значение не прочитано: %1")
                            .arg(QString::fromUtf8(e.what()));
+        read.error = std::current_exception();
     }
     return read;
 }

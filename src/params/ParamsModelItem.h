@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,6 +45,7 @@ struct DeviceRead {
     bool refused = false; // the device refused the read (or it could not be done, see failure)
     QString failure;      // why a read could not be done, in Russian; empty for a plain refusal
     QVariant value;       // ValueRole; for a list, its key
+    std::exception_ptr error; // what made the read impossible, for callers that report it
 };
 
 // The choices of a list parameter, from its "values" array or that array's JSON text, in order.
@@ -67,6 +69,8 @@ public:
 
     QVariant data(int role) const;
     void setData(int role, const QVariant &value);
+    // A read the device refuses gives false. One that cannot be done (a text too long to take,
+    // say) leaves the item refused and throws what the driver helpers threw, once.
     bool readFromDevice(libzorv_handle handle);
     // Whether value is the one read from the device (numbers of any integer kind by value);
     // role ListKeyRole compares a list's key, any other role the value.

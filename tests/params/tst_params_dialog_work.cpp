@@ -92,6 +92,7 @@ private slots:
     void expandedSectionIsReadOffTheGuiThread();
     void readThatCannotBeDoneIsShown();
     void closingWhileReadingWaitsForTheReadInFlightOnly();
+    void cancelledReadingLeavesTheRestForLater();
     void saveWritesAndCommitsOffTheGuiThread_data();
     void saveWritesAndCommitsOffTheGuiThread();
 };
@@ -181,6 +182,46 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), 1);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A long read shows the progress window; its "Отмена" stops the reads not begun, and the rows
+// left empty are read when their section is opened again.
+void TestParamsDialogWork::cancelledReadingLeavesTheRestForLater()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_read_device_setting", 150);
+    auto *model = qobject_cast<ParamsModel *>(tree(&dialog)->model());
+
+    ModalDriver::SeenBox progress;
+    QStringList unexpected;
+    ModalDriver::whenModal({ModalDriver::recordAndClick(&progress, QStringLiteral("Отмена")), rejectUnexpected(&unexpected)});
+    tree(&dialog)->expand(model->index(0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.title.isEmpty(), 10000);
+    QTRY_VERIFY(!model->isBusy());
+
+    QCOMPARE(progress.title, QStringLiteral("Чтение параметров"));
+    const int read = device.world.calls(QStringLiteral("libzorv_read_device_setting")).size();
+    QVERIFY2(read < 8, qPrintable(QString::number(read)));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(allButtonsEnabled(&dialog));
+    // Painting asks for nothing more meanwhile.
+    const QModelIndex last = model->index(7, 1, model->index(0, 0));
+    tree(&dialog)->viewport()->repaint();
+    QVERIFY(!last.data().isValid());
+    QTest::qWait(50);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), read);
+    QVERIFY(model->itemFor(last)->needsRead());
+
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+    tree(&dialog)->collapse(model->index(0, 0));
+    tree(&dialog)->expand(model->index(0, 0));
+    QCOMPARE(valueIndex(&dialog, 8).data().toString(), QStringLiteral("cheki@romashka.ru"));
+    QCOMPARE(unexpected, QStringList());
+    dialog.reject();
 }
 
 void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread_data()
