@@ -51,6 +51,9 @@ ZorvParamsDialog::ZorvParamsDialog(libzorv_handle handle, QWidget *parent)
 ZorvParamsDialog::~ZorvParamsDialog()
 {
     rememberLayout();
+    // The host's cursor is given back whatever way the dialog goes.
+    if (m_model->isBusy())
+        QApplication::restoreOverrideCursor();
     // A progress window left by reads cut short goes before the form it watches.
     m_readProgress.reset();
 }
