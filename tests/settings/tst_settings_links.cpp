@@ -19,6 +19,8 @@ namespace {
 // Opens the properties dialog on the world's handle and waits for its lists.
 ZorvSettingsDialog *openDialog(const SimWorld &world)
 {
+    // The USB device the default world's register is on; an empty path is written back as read.
+    libzorv_set_settings(world.handle(), L"{\"UsbDevicePath\": \"auto\"}");
     auto *dialog = new ZorvSettingsDialog(world.handle());
     if (!QTest::qWaitFor([dialog] { return dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"))->count() > 0; }))
         qWarning("the choice lists did not load");
@@ -324,6 +326,7 @@ void TestSettingsLinks::parametersRefreshTheFormFromTheDriverCore()
 {
     SimWorld world;
     std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    const QString opening = world.settingsJson();
     child<QLineEdit>(dialog.get(), "leScriptsPath")->setText(QStringLiteral("/home/edited"));
 
     ModalDriver::whenModal([&world](QWidget *params) {
@@ -335,9 +338,9 @@ void TestSettingsLinks::parametersRefreshTheFormFromTheDriverCore()
     QCOMPARE(child<QLineEdit>(dialog.get(), "leScriptsPath")->text(), QStringLiteral("/opt/changed"));
     QCOMPARE(SimWorld::openConnections(), 0);
 
-    // "Отмена" now restores what the driver core reported after the parameters.
+    // "Отмена" still restores the settings of the opening, not those reported afterwards.
     click(dialog.get(), "pbtnCancel");
-    QCOMPARE(world.setting(QStringLiteral("ScriptsPath")), QStringLiteral("\"/opt/changed\""));
+    QCOMPARE(world.settingsJson(), opening);
 }
 
 void TestSettingsLinks::parametersFailuresCloseTheConnection_data()
