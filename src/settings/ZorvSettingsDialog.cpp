@@ -584,10 +584,11 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
     // Leaving the dialog, or a driver call that disables the field, takes the focus away
-    // without the user having finished; so does the "Загрузка" notice, once more.
+    // without the user having finished. A focus that merely passes (the "Загрузка" notice
+    // takes it, late at times) leaves the address the lists came from: nothing to do.
     if (m_leaving || m_busy || !isVisible())
         return;
-    if (m_loadsPending > 0 && ui->leRemoteAddr->text() == m_loadingServerAddr)
+    if (ui->leRemoteAddr->text() == m_loadingServerAddr)
         return;
     try {
         Json::Value s = collectedJson();
