@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 
@@ -94,6 +95,7 @@ private slots:
     void cleanup();
     void callsRunOffTheGuiThreadWhileBusy_data();
     void callsRunOffTheGuiThreadWhileBusy();
+    void longSequenceShowsAProgressWindow();
     void failingCloseIsLoggedAndTriedAgain_data();
     void failingCloseIsLoggedAndTriedAgain();
     void beforeTheListsTheModelReadAtOpeningCounts_data();
@@ -180,6 +182,29 @@ void TestDeviceSession::callsRunOffTheGuiThreadWhileBusy()
         QCOMPARE(result, QStringLiteral("[2] Нет связи с ККТ"));
     else
         QVERIFY2(result != step, qPrintable(result));
+}
+
+void TestDeviceSession::longSequenceShowsAProgressWindow()
+{
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, onTtyS0));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    zorvsim_set_delay("libzorv_open", 1500);
+    const auto progress = [&d] { return d.dialog->findChild<QProgressDialog *>(QStringLiteral("progressDriverCall")); };
+
+    bool shownEarly = true;
+    QString label;
+    QTimer::singleShot(200, d.dialog, [&] { shownEarly = progress() && progress()->isVisible(); });
+    QTimer::singleShot(1000, d.dialog, [&] {
+        if (progress() && progress()->isVisible())
+            label = progress()->labelText();
+    });
+    QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+
+    QVERIFY(!shownEarly);
+    QCOMPARE(label, QStringLiteral("Проверка связи..."));
+    QVERIFY(!progress()); // gone with the check
 }
 
 void TestDeviceSession::failingCloseIsLoggedAndTriedAgain_data()

@@ -163,10 +163,13 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
         {"key": "auto", "description": "Автоматически"}, {"key": "/dev/usb/kkt1", "description": "ККТ 1"}]}})"));
     std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
     SimWorld::clearTrace();
+    child<QLineEdit>(dialog.get(), "leResult")->setText(QStringLiteral("[2] Нет связи с ККТ"));
 
     ModalDriver::whenModal(pickResult(found));
     click(dialog.get(), "pbtnPortsWithDvcSearch");
 
+    // What the result line said was about the device the form named before.
+    QCOMPARE(child<QLineEdit>(dialog.get(), "leResult")->text(), QString());
     QCOMPARE(currentKey(dialog.get(), "cmbModel"), QStringLiteral("62"));
     QCOMPARE(currentKey(dialog.get(), "cmbPort"), port);
     QCOMPARE(currentKey(dialog.get(), "cmbComFile"), comFile);
@@ -189,6 +192,7 @@ void TestSettingsLinks::cancelledSearchChangesNothing()
               << QString::number(child<QSpinBox>(dialog.get(), "spinIPPort")->value());
         return shown;
     };
+    child<QLineEdit>(dialog.get(), "leResult")->setText(QStringLiteral("[2] Нет связи с ККТ"));
     const QStringList before = form();
     SimWorld::clearTrace();
 
@@ -198,6 +202,7 @@ void TestSettingsLinks::cancelledSearchChangesNothing()
     click(dialog.get(), "pbtnPortsWithDvcSearch");
 
     QCOMPARE(form(), before);
+    QCOMPARE(child<QLineEdit>(dialog.get(), "leResult")->text(), QStringLiteral("[2] Нет связи с ККТ"));
     QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
 }
 
