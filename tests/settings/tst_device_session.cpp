@@ -1,13 +1,16 @@
 // The check and the Parameters button talk to the device off the GUI thread while the dialog
-// stays busy and refuses a second driver call; a close that fails is logged and tried again;
-// before the lists arrive the model read at opening is the one compared.
+// stays busy and refuses a second driver call; neither they nor the list loading wait for the
+// host's own thread pool; a close that fails is logged and tried again; before the lists arrive
+// the model read at opening is the one compared.
 #include "SettingsDialogTest.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -96,6 +99,7 @@ private slots:
     void callsRunOffTheGuiThreadWhileBusy_data();
     void callsRunOffTheGuiThreadWhileBusy();
     void longSequenceShowsAProgressWindow();
+    void nothingWaitsForTheHostsPool();
     void failingCloseIsLoggedAndTriedAgain_data();
     void failingCloseIsLoggedAndTriedAgain();
     void beforeTheListsTheModelReadAtOpeningCounts_data();
@@ -205,6 +209,32 @@ void TestDeviceSession::longSequenceShowsAProgressWindow()
     QVERIFY(!shownEarly);
     QCOMPARE(label, QStringLiteral("Проверка связи..."));
     QVERIFY(!progress()); // gone with the check
+}
+
+void TestDeviceSession::nothingWaitsForTheHostsPool()
+{
+    // A host whose own background work holds every thread of Qt's global pool.
+    QThreadPool *hosts = QThreadPool::globalInstance();
+    const int hostsLimit = hosts->maxThreadCount();
+    hosts->setMaxThreadCount(1);
+    QSemaphore release;
+    QThreadPool::globalInstance()->start([&release] { release.tryAcquire(1, 10000); });
+
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, onTtyS0));
+    OpenedDialog d(sim);
+    const bool listsLoaded = d.waitForLists(1, 3000);
+    if (listsLoaded)
+        QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+    const QString checked = d.get<QLineEdit>("leResult")->text();
+    release.release();
+    hosts->waitForDone();
+    const int limitAfter = hosts->maxThreadCount();
+    hosts->setMaxThreadCount(hostsLimit);
+
+    QVERIFY(listsLoaded);
+    QVERIFY2(checked.startsWith(QStringLiteral("ЗОРВ-Ф 01")), qPrintable(checked));
+    QCOMPARE(limitAfter, 1); // the host's limit is its own
 }
 
 void TestDeviceSession::failingCloseIsLoggedAndTriedAgain_data()
