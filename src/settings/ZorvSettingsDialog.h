@@ -138,7 +138,7 @@ private:
     Settings m_shownSettings;
     Json::Value m_loadingJson; // the settings of the load last started
     QPointer<QWidget> m_progress;
-    QWidget *m_busyFocus = nullptr;
+    QPointer<QWidget> m_busyFocus;
     QList<QWidget *> m_busyDisabled;
     std::mutex m_handleCalls; // held by a pool thread while it runs a sequence on the handle
     bool m_listsLoaded = false;
