@@ -148,7 +148,7 @@ void TestDeviceSession::callsRunOffTheGuiThreadWhileBusy()
     QVERIFY(d.waitForLists());
     CallThreads threads;
     zorvsim_set_call_hook(&CallThreads::hook, &threads);
-    zorvsim_set_delay("libzorv_open", 300);
+    zorvsim_set_delay("libzorv_open", 600); // long enough for the look at 100 ms on any machine
     if (fails)
         zorvsim_fail("libzorv_open", 2, "Нет связи с ККТ", 1, 1);
     const bool params = button == QLatin1String("pbtnEcrParams");
