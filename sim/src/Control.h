@@ -2,6 +2,7 @@
 // and what it records for them: the call trace and the log.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,26 @@ public:
     // Off by default: each trace line then ends with " [thread <id>]", the calling thread's id.
     void setTraceThreads(bool on) { traceThreads_ = on; }
 
+    // Called at the start of every call, on the calling thread.
+    using CallHook = void (*)(const char *function, void *context);
+    void setCallHook(CallHook hook, void *context)
+    {
+        hook_ = hook;
+        hookContext_ = context;
+    }
+    void callHook(const std::string &function) const
+    {
+        if (hook_)
+            hook_(function.c_str(), hookContext_);
+    }
+
+    void setKeepUnknownSettings(bool keep) { keepUnknownSettings_ = keep; }
+    bool keepUnknownSettings() const { return keepUnknownSettings_; }
+
+    // A list's text as given, in place of the world's list ("" removes it).
+    void setListText(const std::string &name, const std::string &text);
+    const std::string *listText(const std::string &name) const;
+
     void log(const std::string &line) { log_ += line; }
     const std::string &logText() const { return log_; }
     void clearLog() { log_.clear(); }
@@ -55,6 +76,10 @@ private:
     std::string trace_;
     std::string log_;
     bool traceThreads_ = false;
+    CallHook hook_ = nullptr;
+    void *hookContext_ = nullptr;
+    bool keepUnknownSettings_ = false;
+    std::map<std::string, std::string> listTexts_;
 };
 
 // The id of the calling thread as trace lines show it.
