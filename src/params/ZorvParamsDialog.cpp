@@ -302,12 +302,13 @@ ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
     return planImport(m_model, m_handle, paramsFile, progress.reporter());
 }
 
-// A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value.
+// A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
+// compares keys, as an edit does: two keys may share a description.
 void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
 {
     for (auto it = changes->begin(); it != changes->end();) {
         const ParamsModelItem *item = it->item;
-        const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(editedValue(*it));
+        const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(it->value, it->role);
         if (asked && QMessageBox::warning(this, tr("Предупреждение"), item->onChangeWarning(),
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                 != QMessageBox::Yes)
