@@ -215,9 +215,10 @@ protected:
             windowModal = progress->windowModality() == Qt::WindowModal;
             values << progress->value();
             labels << progress->labelText();
-            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, this, [this](int value) {
+            // Each window's steps are its own: a second window must not make the first one's unreadable.
+            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, progress, [this, progress](int value) {
                 values << value;
-                labels << dialog->labelText();
+                labels << progress->labelText();
             });
         }
         return QObject::eventFilter(watched, event);
@@ -300,6 +301,8 @@ void TestParamsFiles::init()
 void TestParamsFiles::cleanup()
 {
     ModalDriver::clearActions();
+    // Sections a test opened must not open with the next test's dialog.
+    ZorvParamsDialog::forgetRememberedLayout();
     m_dir.reset();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
@@ -976,7 +979,12 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     ModalDriver::SeenBox unread; // the export's notice of the two parameters the device refuses
     QList<ModalDriver::Action> actions{
         ModalDriver::answerFileDialog(entry < 0 ? file : path(QStringLiteral("export"))),
-        [&](QWidget *modal) { activeModal = QString::fromLatin1(modal->metaObject()->className()); }};
+        [&](QWidget *modal) {
+            activeModal = QString::fromLatin1(modal->metaObject()->className());
+            // Sections opened while the walk runs are read by the walk, not by a reading of
+            // their own under a second progress window.
+            tree(&dialog)->expandAll();
+        }};
     if (entry >= 0)
         actions << ModalDriver::recordAndClick(&unread, QStringLiteral("OK"));
     const QStringList unexpected =
