@@ -50,6 +50,12 @@ ZORVSIM_API void zorvsim_set_delay(const char *function, int ms);
 enum { ZORVSIM_TEXT_NORMAL = 0, ZORVSIM_TEXT_UNTERMINATED = 1, ZORVSIM_TEXT_NEGATIVE = 2, ZORVSIM_TEXT_REPORT = 3 };
 ZORVSIM_API void zorvsim_set_text_quirk(const char *function, int quirk, int reported);
 
+/* The text function `function` (exact name, no "*") answers the UTF-8 text `utf8` in place of
+ * its own, on every handle and still shaped by its text quirk: a settings text, description or
+ * string parameter that no world could hold (broken JSON, nesting, odd characters). NULL gives
+ * the function its own text again. */
+ZORVSIM_API void zorvsim_set_text_answer(const char *function, const char *utf8);
+
 /* The calls received since the last reset or clear, one line each:
  *   "<handle id> <function>(<arguments>) -> <result>\n"
  * Handle ids count from 1 in creation order since the process started; calls without a handle

@@ -40,6 +40,7 @@ void Control::reset()
     faults_.clear();
     delays_.clear();
     quirks_.clear();
+    answers_.clear();
     trace_.clear();
     log_.clear();
 }
@@ -96,6 +97,24 @@ void Control::setTextQuirk(const std::string &function, TextQuirk quirk)
 TextQuirk Control::textQuirk(const std::string &function) const
 {
     return byName(quirks_, function, TextQuirk{});
+}
+
+void Control::setTextAnswer(const std::string &function, const char *utf8)
+{
+    answers_.erase(std::remove_if(answers_.begin(), answers_.end(),
+                                  [&function](const auto &entry) { return entry.first == function; }),
+                   answers_.end());
+    if (utf8)
+        answers_.emplace_back(function, utf8);
+}
+
+const std::string *Control::textAnswer(const std::string &function) const
+{
+    for (const auto &entry : answers_) {
+        if (entry.first == function)
+            return &entry.second;
+    }
+    return nullptr;
 }
 
 void Control::trace(int handleId, const std::string &function, const std::string &arguments,

@@ -38,6 +38,10 @@ public:
     void setTextQuirk(const std::string &function, TextQuirk quirk);
     TextQuirk textQuirk(const std::string &function) const;
 
+    // A text that the function answers in place of its own; null for its own.
+    void setTextAnswer(const std::string &function, const char *utf8);
+    const std::string *textAnswer(const std::string &function) const;
+
     void trace(int handleId, const std::string &function, const std::string &arguments, const std::string &result);
     const std::string &traceText() const { return trace_; }
     void clearTrace() { trace_.clear(); }
@@ -50,6 +54,7 @@ private:
     std::vector<Fault> faults_;
     std::vector<std::pair<std::string, int>> delays_;
     std::vector<std::pair<std::string, TextQuirk>> quirks_;
+    std::vector<std::pair<std::string, std::string>> answers_;
     std::string trace_;
     std::string log_;
 };

@@ -112,6 +112,15 @@ void zorvsim_set_text_quirk(const char *function, int quirk, int reported)
     sim.control.setTextQuirk(function, TextQuirk{quirk, reported});
 }
 
+void zorvsim_set_text_answer(const char *function, const char *utf8)
+{
+    if (!function)
+        return;
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.control.setTextAnswer(function, utf8);
+}
+
 const char *zorvsim_trace(void)
 {
     thread_local std::string text;
