@@ -38,8 +38,9 @@ inline libzorv_handle worldHandle(bool connected)
         std::fprintf(stderr, "the simulated driver core gave no handle\n");
         std::abort();
     }
-    if (connected && libzorv_set_settings(handle, L"{\"Model\": 500, \"Port\": 1, \"UsbDevicePath\": \"auto\"}") >= 0
-        && libzorv_open(handle) < 0) {
+    if (connected
+        && (libzorv_set_settings(handle, L"{\"Model\": 500, \"Port\": 1, \"UsbDevicePath\": \"auto\"}") < 0
+            || libzorv_open(handle) < 0)) {
         std::fprintf(stderr, "the default world's USB device does not answer\n");
         std::abort();
     }
