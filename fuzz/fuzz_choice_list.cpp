@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const libzorv_handle handle = fuzz::worldHandle(false);
     fuzz::forgetCalls();
-    zorvsim_set_text_answer("libzorv_get_param_str", fuzz::inputText(data, size).c_str());
+    // An empty text gives the world's own list back.
+    zorvsim_set_list_text("Model", fuzz::inputText(data, size).c_str());
     // The properties dialog reads each list as text and parses it; the search reads maps.
     const QVector<Choice> choices = parseChoiceList(readMapping(handle, QStringLiteral("Model")));
     const QMap<QString, QString> map = readChoiceMap(handle, QStringLiteral("Model"));
-    zorvsim_set_text_answer("libzorv_get_param_str", nullptr);
     // The map holds the list's keys, a later entry of a key replacing an earlier one.
     if (map.size() > choices.size())
         fuzz::fail("the map has keys that the list has not");

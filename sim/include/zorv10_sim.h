@@ -50,12 +50,6 @@ ZORVSIM_API void zorvsim_set_delay(const char *function, int ms);
 enum { ZORVSIM_TEXT_NORMAL = 0, ZORVSIM_TEXT_UNTERMINATED = 1, ZORVSIM_TEXT_NEGATIVE = 2, ZORVSIM_TEXT_REPORT = 3 };
 ZORVSIM_API void zorvsim_set_text_quirk(const char *function, int quirk, int reported);
 
-/* The text function `function` (exact name, no "*") answers the UTF-8 text `utf8` in place of
- * its own, on every handle and still shaped by its text quirk: a settings text, description or
- * string parameter that no world could hold (broken JSON, nesting, odd characters). NULL gives
- * the function its own text again. */
-ZORVSIM_API void zorvsim_set_text_answer(const char *function, const char *utf8);
-
 /* The calls received since the last reset or clear, one line each:
  *   "<handle id> <function>(<arguments>) -> <result>\n"
  * Handle ids count from 1 in creation order since the process started; calls without a handle
@@ -69,6 +63,26 @@ ZORVSIM_API void zorvsim_clear_trace(void);
 
 /* The id that the trace uses for a handle (0 for an unknown one). */
 ZORVSIM_API int zorvsim_handle_id(void *handle);
+
+/* Calls hook(function, context) at the start of every driver core call, on the thread that
+ * makes it (null: no hook). The hook runs with the simulated core's lock held: it must not call
+ * the driver core or this interface. Reset removes it. */
+typedef void (*zorvsim_call_hook)(const char *function, void *context);
+ZORVSIM_API void zorvsim_set_call_hook(zorvsim_call_hook hook, void *context);
+
+/* Makes libzorv_get_settings of `handle` return `text` (UTF-8) exactly as given, whatever it
+ * is, until the handle's next accepted libzorv_set_settings. */
+ZORVSIM_API void zorvsim_set_settings_text(void *handle, const char *text);
+
+/* keep != 0: libzorv_set_settings keeps keys that are not settings with their values, as a
+ * newer driver core that knows more keys does (and libzorv_get_settings returns them). Off at
+ * reset. */
+ZORVSIM_API void zorvsim_keep_unknown_settings(int keep);
+
+/* The choice list (or mapping) `name` that libzorv_util_mapping gives is `text` exactly as
+ * given, on every machine, in place of the world's; an empty or null text removes it. Reset
+ * removes them all. */
+ZORVSIM_API void zorvsim_set_list_text(const char *name, const char *text);
 
 /* Handles alive and device connections open, over all handles. */
 ZORVSIM_API int zorvsim_live_handles(void);

@@ -40,9 +40,26 @@ void Control::reset()
     faults_.clear();
     delays_.clear();
     quirks_.clear();
-    answers_.clear();
     trace_.clear();
     log_.clear();
+    hook_ = nullptr;
+    hookContext_ = nullptr;
+    keepUnknownSettings_ = false;
+    listTexts_.clear();
+}
+
+void Control::setListText(const std::string &name, const std::string &text)
+{
+    if (text.empty())
+        listTexts_.erase(name);
+    else
+        listTexts_[name] = text;
+}
+
+const std::string *Control::listText(const std::string &name) const
+{
+    const auto found = listTexts_.find(name);
+    return found == listTexts_.end() ? nullptr : &found->second;
 }
 
 void Control::setFault(Fault fault)
@@ -97,24 +114,6 @@ void Control::setTextQuirk(const std::string &function, TextQuirk quirk)
 TextQuirk Control::textQuirk(const std::string &function) const
 {
     return byName(quirks_, function, TextQuirk{});
-}
-
-void Control::setTextAnswer(const std::string &function, const char *utf8)
-{
-    answers_.erase(std::remove_if(answers_.begin(), answers_.end(),
-                                  [&function](const auto &entry) { return entry.first == function; }),
-                   answers_.end());
-    if (utf8)
-        answers_.emplace_back(function, utf8);
-}
-
-const std::string *Control::textAnswer(const std::string &function) const
-{
-    for (const auto &entry : answers_) {
-        if (entry.first == function)
-            return &entry.second;
-    }
-    return nullptr;
 }
 
 void Control::trace(int handleId, const std::string &function, const std::string &arguments,

@@ -18,10 +18,9 @@ void copyChars(const std::wstring &text, wchar_t *buffer, int count)
 
 } // namespace
 
-int writeText(Call &call, const std::string &own, wchar_t *buffer, int size)
+int writeText(Call &call, const std::string &utf8, wchar_t *buffer, int size)
 {
-    const std::string *answer = call.sim().control.textAnswer(call.function());
-    const std::wstring text = fromUtf8(answer ? *answer : own);
+    const std::wstring text = fromUtf8(utf8);
     const int length = static_cast<int>(text.size());
     const bool writable = buffer && size > 0;
     const TextQuirk quirk = call.sim().control.textQuirk(call.function());

@@ -36,7 +36,6 @@ private slots:
     void textQuirks_data();
     void textQuirks();
     void quirkIsPerFunction();
-    void textAnswerReplacesOwnText();
     void traceLines();
     void unknownHandleIsRefused();
     void logLines();
@@ -186,25 +185,6 @@ void TestControl::quirkIsPerFunction()
     QCOMPARE(libzorv_get_param_str(h, 9, nullptr, 0), -1);
     QCOMPARE(libzorv_get_settings(h, nullptr, 0), -1);
     QCOMPARE(libzorv_error_description(h, nullptr, 0), 200); // its own quirk stays
-}
-
-void TestControl::textAnswerReplacesOwnText()
-{
-    Handle h;
-    libzorv_set_param_str(h, 9, L"abcde");
-    const QString own = readWhole([&](wchar_t *b, int n) { return libzorv_get_settings(h, b, n); });
-    zorvsim_set_text_answer("libzorv_get_settings", "[[{\"Модель\"");
-    QCOMPARE(readWhole([&](wchar_t *b, int n) { return libzorv_get_settings(h, b, n); }),
-             QString::fromUtf8("[[{\"Модель\""));
-    zorvsim_set_text_quirk("libzorv_get_settings", ZORVSIM_TEXT_NEGATIVE, 0);
-    QCOMPARE(libzorv_get_settings(h, nullptr, 0), -1); // the quirk still shapes it
-    zorvsim_set_text_quirk("libzorv_get_settings", ZORVSIM_TEXT_NORMAL, 0);
-    QCOMPARE(paramText(h, 9), QString("abcde")); // other functions keep their own
-    zorvsim_set_text_answer("libzorv_get_settings", nullptr);
-    QCOMPARE(readWhole([&](wchar_t *b, int n) { return libzorv_get_settings(h, b, n); }), own);
-    zorvsim_set_text_answer("libzorv_get_settings", "x");
-    zorvsim_reset();
-    QCOMPARE(readWhole([&](wchar_t *b, int n) { return libzorv_get_settings(h, b, n); }), own);
 }
 
 void TestControl::traceLines()
