@@ -554,6 +554,9 @@ void ZorvSettingsDialog::reject()
             m_written = false;
         }
     } catch (const std::exception &e) {
+        // Said, and the window stays this once; the next way out leaves without writing, or a
+        // driver core that refuses every write would hold the host's window for ever.
+        m_written = false;
         showFailure(e);
         return;
     }

@@ -158,9 +158,9 @@ private:
         sample();
         QWidget *modal = QApplication::activeModalWidget();
         if (m_outcome.hung) {
-            // Unwinds every nested loop, the innermost first.
+            // Unwinds every nested loop, the innermost first, past any reject() that refuses.
             if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
+                dialog->done(QDialog::Rejected);
             else if (modal)
                 modal->close();
             return;

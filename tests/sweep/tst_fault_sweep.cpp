@@ -70,7 +70,8 @@ bool cannotGiveBack(const QString &function, int from, int times)
 const char *const UnreadSettingsGap = "a settings text that cannot be read is not said in leResult yet";
 const char *const CloseGap = "a failing close or destroy is neither tried a second time nor logged yet";
 const char *const RestoreGap = "a way out without ОК does not write the opening settings back yet";
-const char *const DefaultsGap = "after a failed settings read, a way out without ОК writes the defaults over the handle's settings";
+const char *const DefaultsGap =
+    "after a failed settings read the check and the parameters button write the defaults shown, which no way out puts back";
 
 QString functionOf(const QString &traceLine)
 {
