@@ -554,11 +554,13 @@ void ZorvSettingsDialog::reject()
             m_written = false;
         }
     } catch (const std::exception &e) {
-        // Said, and the window stays this once; the next way out leaves without writing, or a
-        // driver core that refuses every write would hold the host's window for ever.
-        m_written = false;
         showFailure(e);
-        return;
+        // The window stays for another try; a driver core that refuses that one too must not
+        // hold the host's window for ever.
+        if (!m_restoreRefused) {
+            m_restoreRefused = true;
+            return;
+        }
     }
     // Hiding takes the focus from a field being edited: that finishes no editing now.
     m_leaving = true;
