@@ -175,9 +175,24 @@ Settings ZorvSettingsDialog::formSettings() const
 
 void ZorvSettingsDialog::writeToHandle(const Json::Value &settings)
 {
+    aboutToWrite();
+    writeSettings(m_handle, settings);
+}
+
+void ZorvSettingsDialog::aboutToWrite()
+{
+    // Settings unreadable at opening may be readable now (a passing failure): what the driver
+    // core holds before the first write is what leaving without ОК must give back.
+    if (!m_openingRead && !m_written) {
+        const libzorv_handle handle = m_handle;
+        const SettingsReading reading = onHandle([handle] { return readSettingsText(handle); });
+        if (reading.ok()) {
+            m_openingText = reading.text;
+            m_openingRead = true;
+        }
+    }
     // Counted before the call: a refused write may still have changed something.
     m_written = true;
-    writeSettings(m_handle, settings);
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -437,7 +452,7 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
-        m_written = true;
+        aboutToWrite();
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });

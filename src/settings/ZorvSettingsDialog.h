@@ -83,6 +83,9 @@ private:
     // Writes settings to the handle, remembering that the opening text must come back unless
     // the dialog ends with ОК.
     void writeToHandle(const Json::Value &settings);
+    // Before anything is written: remembers that the opening text must come back, and takes
+    // it now if it could not be read at opening.
+    void aboutToWrite();
 
     // Loading of the settings and the choice lists.
     void loadMappings(const Json::Value &settings);
