@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
@@ -112,11 +113,13 @@ int showProperties(void *handle, int mode, void *parent)
 
     // Before the first window of ours, after the last one is gone.
     const QtRussianTranslation translation;
-    auto dialog = std::make_unique<ZorvSettingsDialog>(handle, dialogParent);
-    setIcon(dialog.get());
-    centre(dialog.get(), foreignParent.get(), dialogParent);
+    // A Qt host's widget owns the dialog as its child: deleting it while the dialog is up
+    // deletes the dialog too, which must then not be deleted again.
+    const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(handle, dialogParent);
+    setIcon(dialog);
+    centre(dialog, foreignParent.get(), dialogParent);
     const int code = dialog->exec();
-    dialog.reset();
+    delete dialog.data();
     foreignParent.reset();
     return code == QDialog::Accepted ? 0 : 1;
 }

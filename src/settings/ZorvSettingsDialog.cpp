@@ -68,7 +68,18 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     fitToScreen();
 }
 
-ZorvSettingsDialog::~ZorvSettingsDialog() = default;
+ZorvSettingsDialog::~ZorvSettingsDialog()
+{
+    // Destroyed without being left (its parent went away): what it wrote is undone as a way
+    // out without ОК would undo it.
+    if (m_leaving || !m_written || !m_openingRead)
+        return;
+    try {
+        writeSettingsText(m_handle, m_openingText);
+    } catch (const std::exception &) {
+        // nobody is left to be told
+    }
+}
 
 void ZorvSettingsDialog::fitToScreen()
 {

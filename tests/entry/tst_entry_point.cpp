@@ -6,6 +6,7 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <QPointer>
 #include <QTemporaryDir>
 
 class TestEntryPoint : public QObject
@@ -20,6 +21,8 @@ private slots:
     void parents();
     void resultFollowsTheButton_data();
     void resultFollowsTheButton();
+    void parentDeletedWhileUp_data();
+    void parentDeletedWhileUp();
 };
 
 void TestEntryPoint::cleanup()
@@ -129,6 +132,44 @@ void TestEntryPoint::resultFollowsTheButton()
     });
     QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, nullptr), result);
     QCOMPARE(world.setting(QStringLiteral("Model")), QString::number(modelAfter));
+}
+
+void TestEntryPoint::parentDeletedWhileUp_data()
+{
+    QTest::addColumn<bool>("checkFirst");
+    QTest::newRow("nothing written") << false;
+    QTest::newRow("after a check") << true;
+}
+
+// A Qt host may delete its window, and our dialog with it, while the dialog is up: the call
+// still returns, as when the dialog is left without ОК, and what the check wrote is undone.
+void TestEntryPoint::parentDeletedWhileUp()
+{
+    QFETCH(bool, checkFirst);
+    SimWorld world;
+    const std::wstring text = LR"({"Model": 61, "Port": 0, "ComFile": "/dev/ttyS0"})";
+    QVERIFY(libzorv_set_settings(world.handle(), text.c_str()) >= 0);
+    const QString before = world.settingsJson();
+    SimWorld::clearTrace();
+    auto *host = new QWidget;
+    host->show();
+    QPointer<QWidget> dialogSeen;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        dialogSeen = dialog;
+        auto *model = dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"));
+        QTRY_VERIFY(model->count() > 0);
+        if (checkFirst) {
+            // An edit, so that what the check writes differs from what the handle held.
+            model->setCurrentIndex(model->findData(QStringLiteral("62")));
+            ModalDriver::clickButton(QStringLiteral("pbtnCheckConnection"))(dialog);
+            QVERIFY(!world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
+        }
+        delete host;
+    });
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 1, host, nullptr), 1);
+    QVERIFY(dialogSeen.isNull());
+    QCOMPARE(world.settingsJson(), before);
+    QCOMPARE(SimWorld::openConnections(), 0);
 }
 
 QTEST_MAIN(TestEntryPoint)
