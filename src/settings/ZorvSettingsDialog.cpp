@@ -419,18 +419,26 @@ void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
 void ZorvSettingsDialog::refreshSerialPorts()
 {
     // A load in progress fills the list itself; a load or a check has the handle in use.
-    if (m_loadsPending > 0 || m_busy)
+    if (m_loadsPending > 0 || m_busy || m_refreshingPorts)
+        return;
+    // From a server the list comes over the network: the window keeps painting meanwhile.
+    QString list;
+    m_refreshingPorts = true;
+    try {
+        const libzorv_handle handle = m_handle;
+        list = onHandle([handle] { return readMapping(handle, Key::ComFile); });
+    } catch (const std::exception &) {
+        m_refreshingPorts = false;
+        return; // the list stays as it was
+    }
+    m_refreshingPorts = false;
+    // A load started meanwhile brings its own list; a dialog being left needs none.
+    if (m_loadsPending > 0 || m_leaving)
         return;
     // Where names can be typed, the shown text may be one typed over the remembered item or one
     // kept by an earlier refresh: that is what the form holds and what must survive.
     const QString kept =
         ui->cmbComFile->isEditable() ? collectedComFile() : m_rememberedSerialPort.toString();
-    QString list;
-    try {
-        list = readMapping(m_handle, Key::ComFile);
-    } catch (const std::exception &) {
-        return; // the list stays as it was
-    }
     fillList(ui->cmbComFile, list);
     selectItem(ui->cmbComFile, kept);
 }

@@ -146,6 +146,7 @@ private:
     std::mutex m_handleCalls; // held by a pool thread while it runs a sequence on the handle
     bool m_listsLoaded = false;
     int m_loadsPending = 0;
+    bool m_refreshingPorts = false; // the serial port list is being read again
     QString m_loadingServerAddr; // the server of the load last started
     QMessageBox *m_waitBox = nullptr;
     QVariant m_rememberedSerialPort;
