@@ -1,6 +1,7 @@
 #include "NetworkScan.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
@@ -41,40 +42,82 @@ QString decodeCp866(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-void sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const ScanLog &log)
+// Returns how many requests went out; the targets that refused one are told in one line.
+int sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const ScanLog &log)
 {
     const QByteArray request = discoveryPattern();
+    int sent = 0;
+    QStringList refused;
+    QString reason;
+    const auto send = [&](const QHostAddress &to) {
+        if (socket.writeDatagram(request, to, targets.port) == request.size()) {
+            ++sent;
+            return;
+        }
+        refused << to.toString();
+        if (reason.isEmpty())
+            reason = socket.errorString();
+    };
     for (const ScanInterface &iface : targets.interfaces) {
         QStringList names;
         for (const QHostAddress &broadcast : iface.broadcasts) {
             names << broadcast.toString();
-            socket.writeDatagram(request, broadcast, targets.port);
+            send(broadcast);
         }
         if (!names.isEmpty())
             log.progress(tr("Сканируем сеть %1 (%2)...").arg(iface.name, names.join(QLatin1Char(','))));
     }
     log.progress(tr("Сканируем сеть (%1)...").arg(targets.limitedBroadcast.toString()));
-    socket.writeDatagram(request, targets.limitedBroadcast, targets.port);
+    send(targets.limitedBroadcast);
+    if (!refused.isEmpty())
+        log.failure(tr("Запрос сканирования не отправлен на %1 (%2)").arg(refused.join(QLatin1Char(',')), reason));
+    return sent;
 }
 
-QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log)
+// Reads every datagram waiting; false when the socket fails to give one.
+bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, const ScanLog &log)
 {
-    QList<NetworkReply> replies;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ListenMs) {
-        QCoreApplication::processEvents();
-        if (!socket.hasPendingDatagrams()) {
-            socket.waitForReadyRead(PassWaitMs);
-            continue;
-        }
+    while (socket.hasPendingDatagrams()) {
         QByteArray datagram(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
-        socket.readDatagram(datagram.data(), datagram.size());
+        if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
+            return false;
         if (const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram)) {
             replies << *reply;
             log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
         }
     }
+    return true;
+}
+
+QList<NetworkReply> failed(const QUdpSocket &socket, const ScanLog &log, const QList<NetworkReply> &replies)
+{
+    log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
+    return replies;
+}
+
+// The listening window: the thread sleeps in the socket's wait until a datagram comes, the
+// window closes or the cancel flag is seen.
+QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const std::atomic_bool *canceled)
+{
+    QList<NetworkReply> replies;
+    QElapsedTimer timer;
+    timer.start();
+    while (readPending(socket, replies, log)) {
+        const qint64 left = ListenMs - timer.elapsed();
+        if (left <= 0 || (canceled && *canceled))
+            break;
+        const int wait = static_cast<int>(std::min<qint64>(left, PassWaitMs));
+        QElapsedTimer pass;
+        pass.start();
+        if (socket.waitForReadyRead(wait) || socket.hasPendingDatagrams())
+            continue;
+        // A wait that ends before its time with nothing to read is a socket failure: going
+        // round again would spin.
+        if (socket.state() != QAbstractSocket::BoundState || (wait >= PassWaitMs / 2 && pass.elapsed() < wait / 2))
+            return failed(socket, log, replies);
+    }
+    if (timer.elapsed() < ListenMs && !(canceled && *canceled))
+        return failed(socket, log, replies);
     return replies;
 }
 
@@ -118,14 +161,18 @@ std::optional<NetworkReply> parseDiscoveryReply(const QByteArray &datagram)
     return reply;
 }
 
-QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log)
+QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log, const std::atomic_bool *canceled)
 {
     QUdpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    sendRequests(socket, targets, log);
+    if (!socket.bind(targets.bindAddress, 0)) {
+        log.failure(tr("Сканирование сети невозможно: сокет не открыт (%1)").arg(socket.errorString()));
+        return {};
+    }
+    if (sendRequests(socket, targets, log) == 0)
+        return {};
 
-    QList<NetworkReply> replies = collectReplies(socket, log);
+    QList<NetworkReply> replies = collectReplies(socket, log, canceled);
     std::stable_sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
         return a.address.toLower() < b.address.toLower();
     });

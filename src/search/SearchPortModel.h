@@ -3,6 +3,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QTimer>
 
 class SearchModelItem;
 
@@ -32,6 +33,11 @@ public:
     void setRowSettings(int row, const QMap<QString, QString> &settings);
     void setRowFound(int row);
     void setRowFinished(int row);
+    void setRowFailed(int row, const QString &reason);
+
+    // Row changes reach the views at most every 100 ms, a burst of them as one dataChanged;
+    // this sends what is waiting now (a search that ends shows its last state at once).
+    void flushChanges();
 
 signals:
     // The user changed a row's check box; type is the row's kind, state 0 or 2.
@@ -42,4 +48,7 @@ private:
     void rowChanged(int row);
 
     const QList<SearchModelItem *> m_items;
+    QTimer m_repaint;
+    int m_firstChanged = -1;
+    int m_lastChanged = -1;
 };
