@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QTextCodec>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <array>
@@ -16,7 +17,7 @@ namespace {
 constexpr int PatternSize = 90;
 constexpr int ReplyHeaderSize = PatternSize + 6;
 constexpr int ListenMs = 1000;
-constexpr int PassWaitMs = 100;
+constexpr int CancelCheckMs = 100;
 
 constexpr std::array<char, PatternSize> makePattern()
 {
@@ -89,35 +90,45 @@ bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, const ScanLog
     return true;
 }
 
-QList<NetworkReply> failed(const QUdpSocket &socket, const ScanLog &log, const QList<NetworkReply> &replies)
-{
-    log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
-    return replies;
-}
-
-// The listening window: the thread sleeps in the socket's wait until a datagram comes, the
-// window closes or the cancel flag is seen.
+// The listening window: the thread sleeps in an event loop of its own until a datagram comes,
+// the window closes or the cancel flag is seen. (A wait on the socket is no good here: after one
+// refused send, Qt takes the wait's time-out for a failure and closes the socket.)
 QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const std::atomic_bool *canceled)
 {
     QList<NetworkReply> replies;
-    QElapsedTimer timer;
-    timer.start();
-    while (readPending(socket, replies, log)) {
-        const qint64 left = ListenMs - timer.elapsed();
-        if (left <= 0 || (canceled && *canceled))
-            break;
-        const int wait = static_cast<int>(std::min<qint64>(left, PassWaitMs));
-        QElapsedTimer pass;
-        pass.start();
-        if (socket.waitForReadyRead(wait) || socket.hasPendingDatagrams())
-            continue;
-        // A wait that ends before its time with nothing to read is a socket failure: going
-        // round again would spin.
-        if (socket.state() != QAbstractSocket::BoundState || (wait >= PassWaitMs / 2 && pass.elapsed() < wait / 2))
-            return failed(socket, log, replies);
-    }
-    if (timer.elapsed() < ListenMs && !(canceled && *canceled))
-        return failed(socket, log, replies);
+    QEventLoop loop;
+    bool failed = false;
+    const auto fail = [&] {
+        if (!failed)
+            log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
+        failed = true;
+        loop.quit();
+    };
+    const auto read = [&] {
+        if (!readPending(socket, replies, log))
+            fail();
+    };
+    const auto isCanceled = [canceled] { return canceled && *canceled; };
+
+    QTimer window;
+    window.setSingleShot(true);
+    QTimer cancelCheck;
+    QObject::connect(&socket, &QUdpSocket::readyRead, &loop, read);
+    QObject::connect(&socket, &QAbstractSocket::stateChanged, &loop, [&](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::BoundState)
+            fail();
+    });
+    QObject::connect(&window, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
+        if (isCanceled())
+            loop.quit();
+    });
+    read();
+    if (failed || isCanceled())
+        return replies;
+    window.start(ListenMs);
+    cancelCheck.start(CancelCheckMs);
+    loop.exec();
     return replies;
 }
 

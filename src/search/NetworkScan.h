@@ -50,7 +50,8 @@ struct ScanLog {
 };
 
 // Sends the requests, listens for one second and returns the replies ordered by address text.
-// Runs on the calling thread, which owns the socket throughout, and sleeps while it listens.
+// Runs on the calling thread, which owns the socket throughout and sleeps in a local event loop
+// while it listens.
 // A socket that cannot bind, or that sends no request at all, is one failure line and ends the
 // scan at once; a set cancel flag (looked at every 100 ms) ends the listening early.
 QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log,

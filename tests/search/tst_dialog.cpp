@@ -156,29 +156,6 @@ bool waitForResults(QWidget &d, int count, int timeoutMs = 10000)
     return results(d)->rowCount() >= count;
 }
 
-// What Qt itself reported while a test ran: a search is to print nothing into the host's stderr.
-class QtMessages
-{
-public:
-    QtMessages() { s_seen.clear(); m_previous = qInstallMessageHandler(&QtMessages::record); }
-    ~QtMessages() { qInstallMessageHandler(m_previous); }
-    QStringList seen() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_seen;
-    }
-
-private:
-    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker lock(&s_mutex);
-        s_seen << message;
-    }
-    static inline QMutex s_mutex;
-    static inline QStringList s_seen;
-    QtMessageHandler m_previous = nullptr;
-};
-
 void clickResult(QTableWidget *table, int row)
 {
     const QRect rect = table->visualItemRect(table->item(row, 1));
