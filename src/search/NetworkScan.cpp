@@ -112,6 +112,8 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
 
     QTimer window;
     window.setSingleShot(true);
+    // A coarse timer may end the window up to 5% early.
+    window.setTimerType(Qt::PreciseTimer);
     QTimer cancelCheck;
     QObject::connect(&socket, &QUdpSocket::readyRead, &loop, read);
     QObject::connect(&socket, &QAbstractSocket::stateChanged, &loop, [&](QAbstractSocket::SocketState state) {
