@@ -2,7 +2,6 @@
 
 #include "SearchModelItem.h"
 
-#include <algorithm>
 
 namespace {
 constexpr int RepaintMs = 100;
@@ -11,6 +10,7 @@ constexpr int RepaintMs = 100;
 SearchPortModel::SearchPortModel(const QList<SearchModelItem *> &items, QObject *parent)
     : QAbstractTableModel(parent)
     , m_items(items)
+    , m_changed(items.size(), false)
 {
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(RepaintMs);
@@ -106,8 +106,7 @@ SearchModelItem *SearchPortModel::item(int row) const
 
 void SearchPortModel::rowChanged(int row)
 {
-    m_firstChanged = m_firstChanged < 0 ? row : std::min(m_firstChanged, row);
-    m_lastChanged = std::max(m_lastChanged, row);
+    m_changed[row] = true;
     if (!m_repaint.isActive())
         m_repaint.start();
 }
@@ -115,12 +114,12 @@ void SearchPortModel::rowChanged(int row)
 void SearchPortModel::flushChanges()
 {
     m_repaint.stop();
-    if (m_firstChanged < 0)
-        return;
-    const int first = m_firstChanged;
-    const int last = m_lastChanged;
-    m_firstChanged = m_lastChanged = -1;
-    emit dataChanged(index(first, 0), index(last, 1));
+    for (int row = 0; row < m_changed.size(); ++row) {
+        if (!m_changed.at(row))
+            continue;
+        m_changed[row] = false;
+        emit dataChanged(index(row, 1), index(row, 1));
+    }
 }
 
 void SearchPortModel::resetAll()
@@ -128,7 +127,7 @@ void SearchPortModel::resetAll()
     for (SearchModelItem *item : m_items)
         item->reset();
     m_repaint.stop();
-    m_firstChanged = m_lastChanged = -1;
+    m_changed.fill(false);
     // Rows of later rounds would go on showing the last search's results.
     if (!m_items.isEmpty())
         emit dataChanged(index(0, 0), index(m_items.size() - 1, 1));

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QTimer>
+#include <QVector>
 
 class SearchModelItem;
 
@@ -35,8 +36,9 @@ public:
     void setRowFinished(int row);
     void setRowFailed(int row, const QString &reason);
 
-    // Row changes reach the views at most every 100 ms, a burst of them as one dataChanged;
-    // this sends what is waiting now (a search that ends shows its last state at once).
+    // Row changes reach the views at most every 100 ms, as one dataChanged per changed status
+    // cell (a range would make a view repaint all it shows); this sends what is waiting now (a
+    // search that ends shows its last state at once).
     void flushChanges();
 
 signals:
@@ -49,6 +51,5 @@ private:
 
     const QList<SearchModelItem *> m_items;
     QTimer m_repaint;
-    int m_firstChanged = -1;
-    int m_lastChanged = -1;
+    QVector<bool> m_changed;
 };

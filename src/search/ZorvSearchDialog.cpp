@@ -16,6 +16,7 @@
 #include <QMetaType>
 #include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int LastRound = 11;
 constexpr int ResultSettingsRole = Qt::UserRole + 1;
 constexpr int FirstColumnWidth = 200;
+constexpr int ResultsShownMs = 100;
 
 const QString AutoUsb = QStringLiteral("auto");
 
@@ -79,6 +81,9 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     ui->twPorts->verticalHeader()->hide();
     ui->twResult->verticalHeader()->hide();
     connect(m_model, &SearchPortModel::itemCheckStateChanged, this, &ZorvSearchDialog::onItemCheckStateChanged);
+    m_resultsTimer.setSingleShot(true);
+    m_resultsTimer.setInterval(ResultsShownMs);
+    connect(&m_resultsTimer, &QTimer::timeout, this, [this] { guarded(-1, [this] { showResults(); }); });
     setIdle(true);
     adjustSize();
 }
@@ -174,6 +179,7 @@ void ZorvSearchDialog::on_pbtnSearch_clicked()
         return;
     guarded(-1, [this] {
         m_model->resetAll();
+        m_pendingResults.clear();
         for (int row = ui->twResult->rowCount() - 1; row >= 0; --row)
             ui->twResult->removeRow(row);
         m_foundKeys.clear();
@@ -240,6 +246,7 @@ void ZorvSearchDialog::endSearch()
 {
     m_searching = false;
     m_model->flushChanges();
+    showResults();
     setIdle(true);
     if (m_rejectWhenStopped) {
         m_rejectWhenStopped = false;
@@ -343,13 +350,25 @@ void ZorvSearchDialog::addResult(int index, const QString &info)
         m_foundKeys.insert(key);
     }
     m_model->setRowFound(index);
+    m_pendingResults.push_back({resultPortText(index, settings), settings, info});
+    if (!m_resultsTimer.isActive())
+        m_resultsTimer.start();
+}
 
-    const int row = ui->twResult->rowCount();
-    ui->twResult->insertRow(row);
-    QTableWidgetItem *portItem = resultItem(resultPortText(index, settings));
-    portItem->setData(ResultSettingsRole, QVariant::fromValue(settings));
-    ui->twResult->setItem(row, 0, portItem);
-    ui->twResult->setItem(row, 1, resultItem(info));
+void ZorvSearchDialog::showResults()
+{
+    m_resultsTimer.stop();
+    if (m_pendingResults.isEmpty())
+        return;
+    const QVector<Result> results = std::exchange(m_pendingResults, {});
+    for (const Result &result : results) {
+        const int row = ui->twResult->rowCount();
+        ui->twResult->insertRow(row);
+        QTableWidgetItem *portItem = resultItem(result.port);
+        portItem->setData(ResultSettingsRole, QVariant::fromValue(result.settings));
+        ui->twResult->setItem(row, 0, portItem);
+        ui->twResult->setItem(row, 1, resultItem(result.info));
+    }
     fitFirstColumn(ui->twResult);
 }
 

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QTimer>
+#include <QVector>
 #include <atomic>
 #include <memory>
 
@@ -72,6 +74,7 @@ private:
     template <typename Handler> void guarded(int row, Handler handler) noexcept;
     void onHandlerFailure(int row, const QString &text);
     void addResult(int index, const QString &info);
+    void showResults();
     QString resultPortText(int index, const QMap<QString, QString> &settings) const;
     QMap<QString, QString> resultSettings(int row) const;
 
@@ -88,6 +91,15 @@ private:
     bool m_searching = false;
     bool m_stopping = false;
     bool m_rejectWhenStopped = false;
+    // Devices found and not yet in twResult: rows are added at most every 100 ms, each batch one
+    // repaint of the table.
+    struct Result {
+        QString port;
+        QMap<QString, QString> settings;
+        QString info;
+    };
+    QVector<Result> m_pendingResults;
+    QTimer m_resultsTimer;
     SearchPortModel *m_model = nullptr;
     ScanTargetsSource m_scanTargets = interfaceScanTargets;
 };

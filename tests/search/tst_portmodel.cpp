@@ -165,8 +165,8 @@ void TestSearchPortModel::checkBoxes()
     QVERIFY(tcp->checked);
 }
 
-// The rows change at once; the views hear of a burst of changes as one dataChanged, when the
-// repaint interval is over or when the dialog flushes.
+// The rows change at once; the views hear of a burst of changes when the repaint interval is
+// over or when the dialog flushes: once per changed row, for its status cell alone.
 void TestSearchPortModel::rowOperationsTellTheView()
 {
     auto *com = makeItem(Kind::Com, "/dev/ttyS0", "COM1");
@@ -187,9 +187,11 @@ void TestSearchPortModel::rowOperationsTellTheView()
     QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Не найдено! (Порт занят)"));
     QCOMPARE(data.size(), 0);
     QVERIFY(data.wait(5000));
-    QCOMPARE(data.size(), 1);
-    QCOMPARE(data.at(0).at(0).toModelIndex(), model.index(1, 0));
-    QCOMPARE(data.at(0).at(1).toModelIndex(), model.index(2, 1));
+    QCOMPARE(data.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(data.at(i).at(0).toModelIndex(), model.index(i + 1, 1));
+        QCOMPARE(data.at(i).at(1).toModelIndex(), model.index(i + 1, 1));
+    }
 
     model.rowStarted(2);
     model.rowStarted(1);
@@ -197,12 +199,12 @@ void TestSearchPortModel::rowOperationsTellTheView()
     QVERIFY(!tcp->found && !tcp->finished && tcp->settings.isEmpty() && tcp->comment.isEmpty());
     QVERIFY(usb->failure.isEmpty());
     model.flushChanges();
-    QCOMPARE(data.size(), 2);
-    QCOMPARE(data.at(1).at(0).toModelIndex(), model.index(1, 0));
-    QCOMPARE(data.at(1).at(1).toModelIndex(), model.index(2, 1));
+    QCOMPARE(data.size(), 4);
+    QCOMPARE(data.at(2).at(0).toModelIndex(), model.index(1, 1));
+    QCOMPARE(data.at(3).at(1).toModelIndex(), model.index(2, 1));
     // Nothing waiting: nothing sent.
     model.flushChanges();
-    QCOMPARE(data.size(), 2);
+    QCOMPARE(data.size(), 4);
 
     QCOMPARE(model.item(0), com);
     QCOMPARE(model.item(2), tcp);
