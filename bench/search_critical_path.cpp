@@ -88,6 +88,29 @@ double idealMs(ZorvSearchDialog &dialog, int ports)
     return sum;
 }
 
+// The same routines started round by round on a bare pool of as many threads, with no dialog:
+// what running them together costs the driver core itself, beside the ideal.
+double barePoolMs(ZorvSearchDialog &dialog, int ports)
+{
+    auto *model = qobject_cast<SearchPortModel *>(SearchBench::child<QTableView>(dialog, "twPorts")->model());
+    std::map<int, std::vector<QMap<QString, QString>>> rounds;
+    for (const SearchModelItem *item : model->items()) {
+        if (item->checked)
+            rounds[item->stage()].push_back(item->searchSettings());
+    }
+    SearchBench::resetWorld(ports, ProbeMs);
+    QThreadPool pool;
+    pool.setMaxThreadCount(kLibraryPoolThreads);
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto &round : rounds) {
+        for (const auto &settings : round.second)
+            pool.start(new SearchRoutine(0, settings, QString()));
+        pool.waitForDone();
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 bool measure(int ports)
 {
     SearchBench::resetWorld(ports, ProbeMs);
@@ -103,6 +126,8 @@ bool measure(int ports)
         figure.ours.push_back(SearchBench::runSearch(dialog));
         figure.baseline.push_back(idealMs(dialog, ports));
     }
+    std::printf("  (the same routines on a bare pool of %d threads, round by round, no dialog: %.0f ms)\n",
+                kLibraryPoolThreads, barePoolMs(dialog, ports));
     return reportBench(figure);
 }
 
