@@ -293,14 +293,18 @@ QMap<QString, QString> ZorvSearchDialog::resultSettings(int row) const
 
 void ZorvSearchDialog::on_twResult_cellClicked(int row, int)
 {
-    ui->pbtnOk->setEnabled(true);
-    m_selectedSettings = resultSettings(row);
+    guarded(-1, [&] {
+        ui->pbtnOk->setEnabled(true);
+        m_selectedSettings = resultSettings(row);
+    });
 }
 
 void ZorvSearchDialog::on_twResult_cellDoubleClicked(int row, int)
 {
-    m_selectedSettings = resultSettings(row);
-    accept();
+    guarded(-1, [&] {
+        m_selectedSettings = resultSettings(row);
+        accept();
+    });
 }
 
 void ZorvSearchDialog::onSearchRoutineStarted(int index)

@@ -647,14 +647,20 @@ void TestSearchDialog::roundEndsWhenItsLastRoutineEnds()
 void TestSearchDialog::givenUpPortsSayWhy_data()
 {
     QTest::addColumn<QString>("comFile");
-    QTest::addColumn<int>("failCode");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("status");
-    QTest::newRow("code 4: the driver core's description") << "/dev/ttyS0" << 4
-                                                           << "Не найдено! (Порт занят другой программой)";
-    QTest::newRow("code 3: a port that is gone") << "/dev/ttyS7" << 0 << "Не найдено! (Порт /dev/ttyS7 не существует)";
-    QTest::newRow("code 4 of the world: a busy port") << "/dev/ttyS1" << 0 << "Не найдено! (Порт /dev/ttyS1 занят)";
-    QTest::newRow("code 2: nothing answered") << "/dev/ttyS0" << 2 << "Не найдено!";
-    QTest::newRow("device found") << "/dev/ttyS2" << 0 << "Найдено!";
+    QTest::newRow("code 4: the driver core's description")
+        << "/dev/ttyS0" << "libzorv_open" << 4 << "Порт занят другой программой"
+        << "Не найдено! (Порт занят другой программой)";
+    QTest::newRow("code 3: a port that is gone") << "/dev/ttyS7" << "" << 0 << "" << "Не найдено! (Порт /dev/ttyS7 не существует)";
+    QTest::newRow("code 4 of the world: a busy port") << "/dev/ttyS1" << "" << 0 << "" << "Не найдено! (Порт /dev/ttyS1 занят)";
+    QTest::newRow("code 2: nothing answered") << "/dev/ttyS0" << "libzorv_open" << 2 << "Нет связи с ККТ" << "Не найдено!";
+    // The routine's own failure ends its channel, shown and logged, and the search goes on to its end.
+    QTest::newRow("the routine's lists refused") << "/dev/ttyS2" << "libzorv_util_mapping" << 5 << "Список недоступен"
+                                                 << "Не найдено! ([5] Список недоступен)";
+    QTest::newRow("device found") << "/dev/ttyS2" << "" << 0 << "" << "Найдено!";
 }
 
 void TestSearchDialog::givenUpPortsSayWhy()
@@ -670,13 +676,18 @@ void TestSearchDialog::givenUpPortsSayWhy()
                                   QJsonObject{{"name", "/dev/ttyS1"}, {"state", "busy"}},
                                   QJsonObject{{"name", "/dev/ttyS2"}, {"state", "free"}}};
     m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
-    QFETCH(int, failCode);
-    if (failCode)
-        zorvsim_fail("libzorv_open", failCode, failCode == 4 ? "Порт занят другой программой" : "Нет связи с ККТ", 1, -1);
     ZorvSearchDialog dialog(QString(), nullptr);
+    QFETCH(QString, failing);
+    QFETCH(int, code);
+    QFETCH(QString, description);
+    if (!failing.isEmpty())
+        zorvsim_fail(qPrintable(failing), code, description.toUtf8().constData(), 1, -1);
     button(dialog, "pbtnSearch")->click();
     QVERIFY(waitIdle(dialog));
     QTEST(status(dialog, "COM"), "status");
+    QVERIFY(button(dialog, "pbtnSearch")->isEnabled());
+    if (failing == QLatin1String("libzorv_util_mapping"))
+        QCOMPARE(searchLog(), QStringList{"0 [ПОИСК] [5] Список недоступен"});
 }
 
 void TestSearchDialog::portColumnsFitTheirTexts()
