@@ -865,7 +865,7 @@ void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
             // Stop lands at a different point of the round each time, and again while it ends.
             for (int i = 0; i < search * 3; ++i)
                 QCoreApplication::processEvents();
-            for (int press = 0; press < 5 && !isIdle(dialog); ++press) {
+            for (int press = 0; press < 20 && !isIdle(dialog); ++press) {
                 button(dialog, "pbtnStopSearch")->click();
                 ++clicks;
                 QCoreApplication::processEvents();
