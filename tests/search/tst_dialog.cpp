@@ -204,6 +204,7 @@ private slots:
     void escapeDuringSearchStopsTheRoutines();
     void hostGlobalPoolIsLeftAlone();
     void stopAndEscapeWhileRoutinesEnd();
+    void routineWaitingOnADeletedDialogGoesOn();
 
 private:
     std::unique_ptr<SimWorld> m_sim;
@@ -894,6 +895,28 @@ void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
         QCOMPARE(SimWorld::openConnections(), 0);
     }
     qInfo("stress: %d rows, %d clicks and key presses", Rows, clicks);
+}
+
+// A routine that found a device waits until the dialog has recorded it; a dialog deleted in the
+// meantime, without ever running its event loop again, lets it go on and give everything back.
+void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
+{
+    m_sim = std::make_unique<SimWorld>(world({{"Port", keys({"1"})}},
+                                             {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
+    auto dialog = std::make_unique<ZorvSearchDialog>(QString(), nullptr);
+    button(*dialog, "pbtnSearch")->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!searchLog().contains("2 [ПОИСК] ККТ найдена на USB [auto] (ЗОРВ-Ф 01, №42, версия: 3.0, НЕФИСК.)")
+           && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    QVERIFY(!searchLog().filter("ККТ найдена").isEmpty());
+    dialog.reset();
+
+    QVERIFY(libraryThreadPool().waitForDone(10000));
+    QCOMPARE(SimWorld::openConnections(), 0);
+    QCOMPARE(zorvsim_live_handles(), 1);
+    QCOMPARE(callsOf("libzorv_close", m_sim->handleId()).size(), 1);
 }
 
 QTEST_MAIN(TestSearchDialog)
