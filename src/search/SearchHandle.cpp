@@ -33,7 +33,7 @@ ScopedHandle::~ScopedHandle()
     libzorv_destroy(&m_handle);
 }
 
-void closeConnection(libzorv_handle handle)
+void closeProbeConnection(libzorv_handle handle)
 {
     if (libzorv_close(handle) >= 0)
         return;

@@ -21,7 +21,7 @@ private:
 };
 
 // Closes the handle's connection; a failing close is logged and tried once more.
-void closeConnection(libzorv_handle handle);
+void closeProbeConnection(libzorv_handle handle);
 
 void setSingleSetting(libzorv_handle handle, const QString &key, const QString &value);
 

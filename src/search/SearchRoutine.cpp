@@ -72,7 +72,7 @@ QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
     if (libzorv_query_data(handle) < 0) {
         if (failure)
             *failure = readErrorDescription(handle);
-        closeConnection(handle);
+        closeProbeConnection(handle);
         return QString();
     }
     try {
@@ -83,7 +83,7 @@ QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
         return tr("%1, №%2, версия: %3, %4").arg(name, serial, version, mode);
     } catch (...) {
         // A text the driver core cannot give must not leave the connection open.
-        closeConnection(handle);
+        closeProbeConnection(handle);
         throw;
     }
 }
@@ -174,7 +174,7 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
     }
     logProgress(foundLine(speed, info));
     emit found(m_index, info);
-    closeConnection(handle);
+    closeProbeConnection(handle);
     return LineProbe::Found;
 }
 
@@ -216,7 +216,7 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
         }
         logProgress(tr("ККТ найдена по TCP/IP [%1] (%2)").arg(reply.address, info));
         emit found(m_index, info);
-        closeConnection(handle);
+        closeProbeConnection(handle);
         return;
     }
 }
