@@ -373,7 +373,9 @@ void ZorvSearchDialog::showResults()
         ui->twResult->setItem(row, 0, portItem);
         ui->twResult->setItem(row, 1, resultItem(result.info));
     }
-    fitFirstColumn(ui->twResult);
+    // Measuring every row is the dearest part of a batch; the table waits disabled meanwhile.
+    if (!m_searching)
+        fitFirstColumn(ui->twResult);
 }
 
 QString ZorvSearchDialog::resultPortText(int index, const QMap<QString, QString> &settings) const
