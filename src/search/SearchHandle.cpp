@@ -13,32 +13,21 @@ QString tr(const char *text)
     return QCoreApplication::translate("SearchHandle", text);
 }
 
-// The handle's description of the last failure; a handle that cannot tell gives no text.
-QString lastFailure(libzorv_handle handle)
-{
-    try {
-        return readErrorDescription(handle);
-    } catch (const std::exception &) {
-        return QString();
-    }
-}
-
 } // namespace
 
 ScopedHandle::~ScopedHandle()
 {
     if (!m_handle || libzorv_destroy(&m_handle) >= 0)
         return;
-    SearchRoutine::logFailure(tr("Не удалось освободить драйвер поиска (%1), повторяем").arg(lastFailure(m_handle)));
+    SearchRoutine::logFailure(tr("Не удалось освободить драйвер поиска (%1), повторяем").arg(lastFailure(m_handle).description()));
     libzorv_destroy(&m_handle);
 }
 
 void closeProbeConnection(libzorv_handle handle)
 {
-    if (libzorv_close(handle) >= 0)
-        return;
-    SearchRoutine::logFailure(tr("Не удалось закрыть соединение с ККТ (%1), повторяем").arg(lastFailure(handle)));
-    libzorv_close(handle);
+    closeConnection(handle, [](const DriverException &failure) {
+        SearchRoutine::logFailure(tr("Не удалось закрыть соединение с ККТ (%1), повторяем").arg(failure.description()));
+    });
 }
 
 void setSingleSetting(libzorv_handle handle, const QString &key, const QString &value)

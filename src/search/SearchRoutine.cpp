@@ -15,7 +15,6 @@ namespace {
 constexpr int NoSuchPort = 3;
 constexpr int PortUnavailable = 4;
 
-const wchar_t LogTag[] = L"FiscalPrinter";
 
 // The speeds that most devices use come first, the rest fastest first.
 QStringList speedOrder(libzorv_handle handle)
@@ -58,12 +57,12 @@ QString SearchRoutine::failureText(const std::exception &e)
 
 void SearchRoutine::logProgress(const QString &text)
 {
-    libzorv_log_write(LogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
+    libzorv_log_write(kLogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 void SearchRoutine::logFailure(const QString &text)
 {
-    libzorv_log_write(LogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
+    libzorv_log_write(kLogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
