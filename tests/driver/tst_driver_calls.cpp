@@ -4,6 +4,7 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <limits>
 
 class TestDriverCalls : public QObject
 {
@@ -14,6 +15,8 @@ private slots:
     void readsTextsOfEveryLength();
     void neverReadsPastTheBuffer();
     void negativeLengthReadsEmpty();
+    void lengthAboveTheLimitIsAFailure_data();
+    void lengthAboveTheLimitIsAFailure();
     void exceptionText_data();
     void exceptionText();
     void onlyNegativeResultsThrow_data();
@@ -76,6 +79,41 @@ void TestDriverCalls::negativeLengthReadsEmpty()
     libzorv_open(world.handle());
 
     QCOMPARE(readErrorDescription(world.handle()), QString());
+}
+
+void TestDriverCalls::lengthAboveTheLimitIsAFailure_data()
+{
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("at the limit") << kMaxDriverTextLength << false;
+    QTest::newRow("one above") << kMaxDriverTextLength + 1 << true;
+    QTest::newRow("2^31-1") << std::numeric_limits<int>::max() << true;
+}
+
+void TestDriverCalls::lengthAboveTheLimitIsAFailure()
+{
+    QFETCH(int, reported);
+    QFETCH(bool, fails);
+    SimWorld world;
+    zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, reported);
+    try {
+        const QString text = readParamString(world.handle(), Param::MappingJson);
+        QVERIFY(!fails);
+        QVERIFY(text.size() < 128);
+    } catch (const DriverException &e) {
+        QVERIFY(fails);
+        QCOMPARE(e.code(), kLibraryErrorCode);
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("[-1] ")), e.what());
+        QVERIFY(e.description().contains(QString::number(reported)));
+    }
+    // A refused length is never asked for again with a buffer of that size.
+    QCOMPARE(world.calls(QStringLiteral("libzorv_get_param_str")).size(), fails ? 1 : 2);
+
+    // The same limit holds for a failure's own description: the failure is still reported.
+    zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_NORMAL, 0);
+    zorvsim_fail("libzorv_open", 5, "нет связи", 1, 1);
+    zorvsim_set_text_quirk("libzorv_error_description", ZORVSIM_TEXT_REPORT, reported);
+    QVERIFY_EXCEPTION_THROWN(callChecked(world.handle(), libzorv_open), DriverException);
 }
 
 void TestDriverCalls::exceptionText_data()

@@ -1,0 +1,92 @@
+// The driver layer's shared pieces: the safe JSON parse, the library's own pool, the off-thread wait.
+#include "driver/JsonText.h"
+#include "driver/OffThread.h"
+#include "driver/ThreadPool.h"
+
+#include <QtTest>
+#include <stdexcept>
+
+class TestDriverSupport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesOrRefuses_data();
+    void parsesOrRefuses();
+    void poolIsOurOwn();
+    void workRunsOffTheCallingThreadWhileEventsFlow();
+    void workFailureReachesTheCaller();
+};
+
+namespace {
+
+std::string nested(int depth)
+{
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+} // namespace
+
+void TestDriverSupport::parsesOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("parses");
+    QTest::newRow("object") << QByteArray(R"({"a": 1})") << true;
+    QTest::newRow("list") << QByteArray(R"([{"key": "1"}])") << true;
+    QTest::newRow("broken") << QByteArray(R"({"a": )") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("nested 900 deep") << QByteArray::fromStdString(nested(900)) << true;
+    // jsoncpp throws past its stack limit: that is a text that does not parse, not a crash.
+    QTest::newRow("nested 100000 deep") << QByteArray::fromStdString(nested(100000)) << false;
+}
+
+void TestDriverSupport::parsesOrRefuses()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, parses);
+    Json::Value root(42);
+    std::string reason;
+    QCOMPARE(parseJsonText(text.toStdString(), root, &reason), parses);
+    if (!parses) {
+        QVERIFY(!reason.empty());
+        QVERIFY(root.isNull());
+    }
+}
+
+void TestDriverSupport::poolIsOurOwn()
+{
+    const int hostLimit = QThreadPool::globalInstance()->maxThreadCount();
+    QVERIFY(&libraryThreadPool() != QThreadPool::globalInstance());
+    QCOMPARE(libraryThreadPool().maxThreadCount(), kLibraryPoolThreads);
+    runOffGuiThread([] {});
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), hostLimit);
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+}
+
+void TestDriverSupport::workRunsOffTheCallingThreadWhileEventsFlow()
+{
+    int timerTicks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] { ++timerTicks; });
+    timer.start(5);
+    QThread *workThread = nullptr;
+    const int result = runOffGuiThread([&] {
+        workThread = QThread::currentThread();
+        QThread::msleep(200);
+        return 7;
+    });
+    QCOMPARE(result, 7);
+    QVERIFY(workThread != nullptr);
+    QVERIFY(workThread != QThread::currentThread());
+    // The caller's own events went on while it waited.
+    QVERIFY(timerTicks > 0);
+}
+
+void TestDriverSupport::workFailureReachesTheCaller()
+{
+    QVERIFY_EXCEPTION_THROWN(runOffGuiThread([] { throw std::runtime_error("x"); }), std::runtime_error);
+    QVERIFY_EXCEPTION_THROWN(runOffGuiThread([]() -> int { throw std::runtime_error("y"); }), std::runtime_error);
+}
+
+QTEST_GUILESS_MAIN(TestDriverSupport)
+#include "tst_driver_support.moc"
