@@ -249,8 +249,10 @@ int main(int argc, char **argv)
     const Shape shapes[] = {{1000, 10, 15}, {10000, 40, 9}, {50000, 100, 5}};
 
     bool met = true;
-    std::vector<double> oursAt10000;
-    BenchFigure growth{"parameters model: time 50000 over 10000 parameters", "x", {}, {}, 6};
+    // How the time grows from 10000 to 50000 parameters, against how the plain model's grows:
+    // five times the work may take at most 1.2 times the plain model's growth.
+    std::vector<double> oursAt10000, standardAt10000;
+    BenchFigure growth{"parameters model: growth from 10000 to 50000 parameters", "x", {}, {}, 1.2};
     for (const Shape &shape : shapes) {
         const Sample sample = makeSample(shape.parameters, shape.sections);
         if (!loadWorld(sample)) {
@@ -291,11 +293,15 @@ int main(int argc, char **argv)
         }
         met = reportBench(f) && met;
 
-        if (shape.parameters == 10000)
+        if (shape.parameters == 10000) {
             oursAt10000 = f.ours;
+            standardAt10000 = f.baseline;
+        }
         if (shape.parameters == 50000) {
-            for (size_t i = 0; i < std::min(f.ours.size(), oursAt10000.size()); ++i)
+            for (size_t i = 0; i < std::min(f.ours.size(), oursAt10000.size()); ++i) {
                 growth.ours.push_back(f.ours[i] / oursAt10000[i]);
+                growth.baseline.push_back(f.baseline[i] / standardAt10000[i]);
+            }
         }
     }
     met = reportBench(growth) && met;
