@@ -26,10 +26,9 @@ QString nameAndVersion(const QString &name, const QString &ver)
     return ver.isEmpty() ? name : name + QLatin1Char('\n') + ver;
 }
 
-QLabel *linkLabel(const char *address, const char *text)
+QLabel *linkLabel(const QString &address, const QString &text)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                 .arg(QString::fromUtf8(address), QString::fromUtf8(text)));
+    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
     label->setOpenExternalLinks(true);
     return label;
 }
@@ -39,6 +38,7 @@ QLabel *linkLabel(const char *address, const char *text)
 DialogAbout::DialogAbout(const QString &driverVersion, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::DialogAbout>())
+    , m_driverVersion(driverVersion)
 {
     ui->setupUi(this);
     ui->tree_license->setItemDelegate(new NoFocusItemDelegate(ui->tree_license));
@@ -83,10 +83,10 @@ void DialogAbout::setLicenseInfo()
 {
     QTreeWidget *tree = ui->tree_license;
     tree->clear();
-    for (const LibraryRecord &library : libraryTable) {
+    for (const LibraryRecord &library : libraryTable(m_driverVersion)) {
         auto *row = new QTreeWidgetItem(tree);
         tree->setItemWidget(row, 0, linkLabel(library.homePage, library.name));
-        row->setText(1, QString::fromUtf8(library.version));
+        row->setText(1, library.version);
         tree->setItemWidget(row, 2, linkLabel(library.licenceAddress, library.licence));
     }
     // The names and versions are short; the licence column takes what is left.

@@ -27,4 +27,6 @@ public slots:
 
 private:
     std::unique_ptr<Ui::DialogAbout> ui;
+    // The driver core's version, shown on its row of the table too.
+    const QString m_driverVersion;
 };

@@ -1,16 +1,31 @@
-// The exported entry point: makes sure Qt runs, hosts the properties dialog, returns its outcome.
+// The exported entry point: refuses hosts it cannot serve, makes sure Qt runs, hosts the
+// properties dialog, returns its outcome.
 #include <zorv10/zorv10_gui.h>
 
+#include "entry/HostCheck.h"
+#include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/WindowPlacement.h"
 #include "settings/ZorvSettingsDialog.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QStringList>
+#include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
+
+// The program name of the application object the library makes, which the window system
+// knows our windows' class by, and the prefix of what the library says on stderr. Not const:
+// the application object takes it as its argv[0].
+char libraryName[] = "zorv10_gui";
+
+// Set once the process's application object is the one this library made.
+bool applicationIsOurs = false;
 
 void addLibraryPaths(const char *libraryPaths)
 {
@@ -28,11 +43,14 @@ void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
-    // The application object keeps a reference to the count for its whole life.
-    static int argc = 0;
+    // The application object keeps references to the count and the vector for its whole life.
+    static char *argv[] = {libraryName, nullptr};
+    static int argc = 1;
     // Only takes effect when set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    new QApplication(argc, nullptr);
+    new QApplication(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(libraryName));
+    applicationIsOurs = true;
 }
 
 // Native-parent path only: the hook and the pin come with the application object we create.
@@ -46,8 +64,36 @@ bool initialisePlugin()
     return true;
 }
 
+// The host learns only -1; whoever runs it reads why on stderr.
+int refuse(const char *reason)
+{
+    std::fprintf(stderr, "%s: %s\n", libraryName, reason);
+    return -1;
+}
+
+// The windows of the library's own application show the logo, a host's keep the host's icon;
+// the dialogs opened from this one take it from their parent.
+void setIcon(QWidget *dialog)
+{
+    if (applicationIsOurs)
+        dialog->setWindowIcon(QIcon(QStringLiteral(":/images/tarvi_logo_small.bmp")));
+}
+
+// Over the host's window the dialog belongs to, when it has one.
+void centre(QWidget *dialog, const platform::ForeignParentWidget *foreignParent, QWidget *qtParent)
+{
+    if (foreignParent)
+        foreignParent->centre(dialog);
+    else if (qtParent)
+        platform::centreWindowOver(dialog, qtParent->window()->frameGeometry());
+}
+
 int showProperties(void *handle, int mode, void *parent)
 {
+    const QString refusal = whyHostCannotBeServed();
+    if (!refusal.isEmpty())
+        return refuse(refusal.toLocal8Bit().constData());
+
     std::unique_ptr<platform::ForeignParentWidget> foreignParent;
     QWidget *dialogParent = nullptr;
     if (parent && mode == 0) {
@@ -64,9 +110,11 @@ int showProperties(void *handle, int mode, void *parent)
     if (!QCoreApplication::instance())
         return -1;
 
+    // Before the first window of ours, after the last one is gone.
+    const QtRussianTranslation translation;
     auto dialog = std::make_unique<ZorvSettingsDialog>(handle, dialogParent);
-    if (foreignParent)
-        foreignParent->centre(dialog.get());
+    setIcon(dialog.get());
+    centre(dialog.get(), foreignParent.get(), dialogParent);
     const int code = dialog->exec();
     dialog.reset();
     foreignParent.reset();
@@ -79,11 +127,13 @@ extern "C" int libzorv_gui_show_properties(void *handle, int mode, void *parent,
 {
     if (!handle)
         return -1;
-    addLibraryPaths(libraryPaths);
     // No exception may cross into a C host.
     try {
+        addLibraryPaths(libraryPaths);
         return showProperties(handle, mode, parent);
+    } catch (const std::exception &e) {
+        return refuse(e.what());
     } catch (...) {
-        return -1;
+        return refuse("unknown failure");
     }
 }

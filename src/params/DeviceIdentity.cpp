@@ -3,7 +3,6 @@
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
 
-#include <QRegularExpression>
 
 DeviceIdentity readDeviceIdentity(libzorv_handle handle, IdentityParts parts)
 {
@@ -26,8 +25,14 @@ DeviceIdentity readDeviceIdentity(libzorv_handle handle, IdentityParts parts)
 
 QString fileDeviceName(const DeviceIdentity &device)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s"));
-    return QString(device.name).replace(whitespace, QStringLiteral("_"));
+    // Every whitespace character, the no-break space and the other non-ASCII ones included
+    // (a regular expression's \s would take ASCII ones only).
+    QString name = device.name;
+    for (QChar &c : name) {
+        if (c.isSpace())
+            c = QLatin1Char('_');
+    }
+    return name;
 }
 
 QString defaultFileName(const DeviceIdentity &device, const QString &extension)

@@ -3,8 +3,13 @@
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 
-#include <json/reader.h>
+#include <json/value.h>
 #include <json/writer.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -14,28 +19,6 @@ int countParameters(const ParamsModelItem *root)
     for (int s = 0; s < root->childCount(); ++s)
         count += root->child(s)->childCount();
     return count;
-}
-
-// Visits the parameters in tree order: sections in order, parameters in order within each.
-template <typename Visit>
-void forEachParameter(ParamsModel *model, const ProgressReport &progress, Visit visit)
-{
-    const ParamsModelItem *root = model->itemFor(QModelIndex());
-    const int total = countParameters(root);
-    int done = 0;
-    for (int s = 0; s < root->childCount(); ++s) {
-        const ParamsModelItem *section = root->child(s);
-        for (int p = 0; p < section->childCount(); ++p) {
-            visit(section->child(p));
-            if (progress)
-                progress(++done, total);
-        }
-    }
-}
-
-bool isKnownType(int type)
-{
-    return type >= static_cast<int>(ParamType::Int) && type <= static_cast<int>(ParamType::Color);
 }
 
 bool isText(const ParamsModelItem *item)
@@ -88,73 +71,130 @@ Json::Value infoObject(const DeviceIdentity &device)
     return info;
 }
 
-void importValue(ParamsModelItem *item, const Json::Value &member)
+// Reads the item, noting a refused read; false when it has no value to export.
+bool readForExport(ParamsModelItem *item, libzorv_handle handle, ExportOutcome *outcome)
 {
-    switch (static_cast<ParamType>(item->type())) {
-    case ParamType::String:
-    case ParamType::Cliche:
-        item->setData(ValueRole, QString::fromStdString(member.asString()));
-        break;
-    case ParamType::List:
-        item->setData(ListKeyRole, member.asInt());
-        break;
-    case ParamType::Bool:
-        item->setData(ValueRole, static_cast<int>(member.asBool() ? Qt::Checked : Qt::Unchecked));
-        break;
-    case ParamType::Int:
-    case ParamType::Color:
-        item->setData(ValueRole, member.asInt());
-        break;
-    }
+    if (item->readFromDevice(handle))
+        return true;
+    if (isFileType(item->type()))
+        outcome->unread.append(item);
+    return false;
 }
 
 } // namespace
 
-std::string exportJson(ParamsModel *model, libzorv_handle handle, const DeviceIdentity &device,
-                       const ProgressReport &progress)
+ParameterFailure::ParameterFailure(const ParamsModelItem &item, const QString &reason)
+    : m_message(QCoreApplication::translate("ParamsFiles", "Параметр \"%1\" (%2): %3")
+                    .arg(item.name(), QString::number(item.number()), reason)
+                    .toUtf8())
 {
+}
+
+bool walkParameters(ParamsModel *model, const ProgressReport &progress,
+                    const std::function<void(ParamsModelItem *)> &visit)
+{
+    const ParamsModelItem *root = model->itemFor(QModelIndex());
+    const int total = countParameters(root);
+    int done = 0;
+    for (int s = 0; s < root->childCount(); ++s) {
+        const ParamsModelItem *section = root->child(s);
+        for (int p = 0; p < section->childCount(); ++p) {
+            ParamsModelItem *item = section->child(p);
+            try {
+                visit(item);
+            } catch (const std::exception &e) {
+                throw ParameterFailure(*item, fileFailureText(e));
+            }
+            if (progress && !progress(++done, total))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool isFileType(int type)
+{
+    return type >= static_cast<int>(ParamType::Int) && type <= static_cast<int>(ParamType::Color);
+}
+
+JsonExport exportJson(ParamsModel *model, libzorv_handle handle, const DeviceIdentity &device,
+                      const ProgressReport &progress)
+{
+    JsonExport result;
     Json::Value root(Json::objectValue);
     root["info"] = infoObject(device);
-    forEachParameter(model, progress, [&](ParamsModelItem *item) {
-        if (item->readFromDevice(handle) && isKnownType(item->type()))
+    result.outcome.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
+        if (readForExport(item, handle, &result.outcome) && isFileType(item->type()))
             root["params"][std::to_string(item->number())] = jsonValue(item);
     });
-    return Json::StyledWriter().write(root);
+    if (result.outcome.complete)
+        result.text = Json::StyledWriter().write(root);
+    return result;
 }
 
-CsvStringData exportCsv(ParamsModel *model, libzorv_handle handle, const ProgressReport &progress)
+CsvExport exportCsv(ParamsModel *model, libzorv_handle handle, const ProgressReport &progress)
 {
-    CsvStringData data;
-    forEachParameter(model, progress, [&](ParamsModelItem *item) {
-        item->readFromDevice(handle);
-        if (isKnownType(item->type()))
-            data.addRow({QString::number(item->number()), item->name(), csvValue(item)});
+    CsvExport result;
+    result.outcome.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
+        readForExport(item, handle, &result.outcome);
+        if (isFileType(item->type()))
+            result.data.addRow({QString::number(item->number()), item->name(), csvValue(item)});
     });
-    return data;
+    return result;
 }
 
-Json::Value parseParamsFile(const QByteArray &bytes)
+QString fileFailureText(const std::exception &e)
 {
-    Json::Value root;
-    Json::Reader reader;
-    reader.parse(QString::fromUtf8(bytes).toStdString(), root, true);
-    return root;
+    const QString what = QString::fromUtf8(e.what());
+    if (dynamic_cast<const Json::Exception *>(&e))
+        return QCoreApplication::translate("ParamsFiles", "Ошибка в данных JSON: %1").arg(what);
+    return what;
 }
 
-int fileModel(const Json::Value &root)
+QString parameterLines(const QList<const ParamsModelItem *> &items)
 {
-    return root["info"]["Model"].asInt();
+    QStringList lines;
+    for (const ParamsModelItem *item : items)
+        lines << QStringLiteral("- %1 (%2)").arg(item->name(), QString::number(item->number()));
+    return lines.join(QLatin1Char('\n'));
 }
 
-void importParams(ParamsModel *model, libzorv_handle handle, const Json::Value &root,
-                  const ProgressReport &progress)
+ExportFile::ExportFile(const QString &path)
 {
-    const Json::Value &params = root["params"];
-    forEachParameter(model, progress, [&](ParamsModelItem *item) {
-        if (!item->readFromDevice(handle))
-            return;
-        const std::string key = std::to_string(item->number());
-        if (params.isMember(key))
-            importValue(item, params[key]);
-    });
+    const QFileInfo target(path);
+    // Only a regular file can be replaced by renaming; anything else that exists (a device, a
+    // pipe) is written in place, and a directory is refused by the save file itself.
+    if (target.exists() && !target.isFile() && !target.isDir())
+        m_file = std::make_unique<QFile>(path);
+    else
+        m_file = std::make_unique<QSaveFile>(path);
+}
+
+ExportFile::~ExportFile() = default;
+
+bool ExportFile::open()
+{
+    return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+QString ExportFile::path() const
+{
+    return m_file->fileName();
+}
+
+QIODevice *ExportFile::device() const
+{
+    return m_file.get();
+}
+
+bool ExportFile::commit()
+{
+    if (auto *save = qobject_cast<QSaveFile *>(m_file.get()))
+        return save->commit();
+    return m_file->flush() && m_file->error() == QFileDevice::NoError;
+}
+
+QString ExportFile::errorString() const
+{
+    return m_file->errorString();
 }

@@ -3,6 +3,7 @@
 
 #include "params/DeviceIdentity.h"
 #include "params/ParamsFiles.h"
+#include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 #include "params/ParamsWriting.h"
@@ -87,14 +88,18 @@ void ZorvParamsDialog::on_actionExportJson_triggered()
     try {
         const DeviceIdentity device =
             readDeviceIdentity(m_handle, IdentityPart::Model | IdentityPart::Configuration);
-        QFile file;
-        if (!openExportFile(&file, defaultFileName(device, QStringLiteral("json")),
-                            tr("Файл JSON (*.json);;Все файлы (*.*)")))
+        ExportFile file(askExportPath(defaultFileName(device, QStringLiteral("json")),
+                                      tr("Файл JSON (*.json);;Все файлы (*.*)")));
+        if (!openExportFile(&file))
             return;
-        const QByteArray bytes = QByteArray::fromStdString(readJsonExport(device));
-        finishExport(&file, file.write(bytes) == bytes.size());
+        const JsonExport json = readJsonExport(device);
+        if (!json.outcome.complete)
+            return;
+        const QByteArray bytes = QByteArray::fromStdString(json.text);
+        finishExport(&file, file.device()->write(bytes) == bytes.size(), json.outcome,
+                     tr("Их нет в файле."));
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, tr("Ошибка экспорта настроек"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        showExportFailure(e);
     }
 }
 
@@ -102,49 +107,74 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
 {
     try {
         const DeviceIdentity device = readDeviceIdentity(m_handle, IdentityPart::Configuration);
-        QFile file;
-        if (!openExportFile(&file, defaultFileName(device, QStringLiteral("csv")),
-                            tr("Файл CSV (*.csv);;Все файлы (*.*)")))
+        ExportFile file(askExportPath(defaultFileName(device, QStringLiteral("csv")),
+                                      tr("Файл CSV (*.csv);;Все файлы (*.*)")));
+        if (!openExportFile(&file))
             return;
-        finishExport(&file, CsvWriter::write(&file, readCsvExport()));
+        const CsvExport csv = readCsvExport();
+        if (!csv.outcome.complete)
+            return;
+        finishExport(&file, CsvWriter::write(file.device(), csv.data), csv.outcome,
+                     tr("В файле их значения пусты или равны 0."));
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, tr("Ошибка экспорта настроек"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        showExportFailure(e);
     }
 }
 
-// The walks read every parameter not read yet, which takes long on a slow device.
-std::string ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
+// The walks read every parameter not read yet, which takes long on a slow device; the progress
+// window goes before any message about the outcome.
+JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
 {
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportJson(m_model, m_handle, device, progress.reporter());
 }
 
-CsvStringData ZorvParamsDialog::readCsvExport()
+CsvExport ZorvParamsDialog::readCsvExport()
 {
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"));
+    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportCsv(m_model, m_handle, progress.reporter());
 }
 
-// Asks for the file and opens it, truncated; false when the user cancelled or it cannot be created.
-bool ZorvParamsDialog::openExportFile(QFile *file, const QString &proposedName, const QString &filter)
+// Empty when the user cancelled the file dialog.
+QString ZorvParamsDialog::askExportPath(const QString &proposedName, const QString &filter)
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Экспорт настроек в файл"), proposedName, filter);
-    if (path.isEmpty())
+    return QFileDialog::getSaveFileName(this, tr("Экспорт настроек в файл"), proposedName, filter);
+}
+
+// False when there is no path (the user cancelled) or the file cannot be created.
+bool ZorvParamsDialog::openExportFile(ExportFile *file)
+{
+    if (file->path().isEmpty())
         return false;
-    file->setFileName(path);
-    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (file->open())
         return true;
     QMessageBox::critical(this, tr("Ошибка экспорта настроек: невозможно создать файл"), file->errorString(),
                           QMessageBox::Ok);
     return false;
 }
 
-// A file that did not take all of the export (a full disk) must not look like a finished export.
-void ZorvParamsDialog::finishExport(QFile *file, bool written)
+// A file that did not take all of the export (a full disk) must not look like a finished export;
+// a finished one still says which parameters the device would not give.
+void ZorvParamsDialog::finishExport(ExportFile *file, bool written, const ExportOutcome &outcome,
+                                    const QString &whereUnread)
 {
-    if (written && file->flush())
+    if (!written || !file->commit()) {
+        QMessageBox::critical(this, tr("Ошибка экспорта настроек"), file->errorString(), QMessageBox::Ok);
         return;
-    QMessageBox::critical(this, tr("Ошибка экспорта настроек"), file->errorString(), QMessageBox::Ok);
+    }
+    if (outcome.unread.isEmpty())
+        return;
+    QMessageBox::warning(this, tr("Экспорт настроек"),
+                         tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n%1\n\n%2")
+                             .arg(parameterLines(outcome.unread), whereUnread),
+                         QMessageBox::Ok);
+}
+
+void ZorvParamsDialog::showExportFailure(const std::exception &e)
+{
+    QMessageBox::critical(this, tr("Ошибка экспорта настроек"), fileFailureText(e), QMessageBox::Ok);
 }
 
 void ZorvParamsDialog::on_pbtnImport_clicked()
@@ -154,32 +184,75 @@ void ZorvParamsDialog::on_pbtnImport_clicked()
                                                           tr("Файл JSON (*.json);;Все файлы (*.*)"));
         if (path.isEmpty())
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            QMessageBox::critical(this, tr("Ошибка импорта настроек: невозможно открыть файл"), file.errorString(),
-                                  QMessageBox::Ok);
+        ParamsFile paramsFile;
+        if (!readImportFile(path, &paramsFile))
             return;
-        }
-        const Json::Value root = parseParamsFile(file.readAll());
         const DeviceIdentity device = readDeviceIdentity(m_handle, IdentityPart::Model);
-        if (!confirmOtherModel(static_cast<int>(device.model), fileModel(root)))
+        if (!confirmOtherModel(device.model, paramsFile.model))
             return;
-        importWithProgress(root);
-        ui->treeParams->viewport()->update();
+        importValues(paramsFile);
     } catch (const std::exception &e) {
-        // Values imported before the failure stay; show them.
-        ui->treeParams->viewport()->update();
-        QMessageBox::critical(this, tr("Ошибка импорта настроек"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+        QMessageBox::critical(this, tr("Ошибка импорта настроек"), fileFailureText(e), QMessageBox::Ok);
     }
 }
 
-void ZorvParamsDialog::importWithProgress(const Json::Value &root)
+// Opens and checks the whole file; false, with the reason shown, when it cannot be imported.
+bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFile)
 {
-    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"));
-    importParams(m_model, m_handle, root, progress.reporter());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::critical(this, tr("Ошибка импорта настроек: невозможно открыть файл"), file.errorString(),
+                              QMessageBox::Ok);
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxParamsFileBytes + 1);
+    QString reason = tr("файл больше %1 МиБ").arg(kMaxParamsFileBytes / (1024 * 1024));
+    if (bytes.size() <= kMaxParamsFileBytes && readParamsFile(bytes, paramsFile, &reason))
+        return true;
+    QMessageBox::critical(this, tr("Ошибка импорта настроек"),
+                          tr("Файл не является файлом параметров: %1").arg(reason), QMessageBox::Ok);
+    return false;
 }
 
-bool ZorvParamsDialog::confirmOtherModel(int deviceModel, int fileModel)
+// Nothing reaches the tree until every value is checked and every warning answered, so that a
+// cancelled import changes nothing.
+void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
+{
+    ImportPlan plan = readImportPlan(paramsFile);
+    if (!plan.complete)
+        return;
+    confirmWarnedChanges(&plan.changes);
+    applyImport(plan.changes);
+    ui->treeParams->viewport()->update();
+    if (!plan.refused.isEmpty())
+        QMessageBox::warning(this, tr("Импорт настроек"),
+                             tr("Следующие значения из файла не импортированы:\n%1").arg(plan.refused.join(QLatin1Char('\n'))),
+                             QMessageBox::Ok);
+}
+
+ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
+{
+    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"),
+                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
+    return planImport(m_model, m_handle, paramsFile, progress.reporter());
+}
+
+// A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value.
+void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
+{
+    for (auto it = changes->begin(); it != changes->end();) {
+        const ParamsModelItem *item = it->item;
+        const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(editedValue(*it));
+        if (asked && QMessageBox::warning(this, tr("Предупреждение"), item->onChangeWarning(),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+                != QMessageBox::Yes)
+            it = changes->erase(it);
+        else
+            ++it;
+    }
+}
+
+bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileModel)
 {
     if (deviceModel == fileModel)
         return true;

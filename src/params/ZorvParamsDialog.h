@@ -4,18 +4,21 @@
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <exception>
 #include <memory>
-#include <string>
 
-class CsvStringData;
+class ExportFile;
 class ParamsModel;
-struct DeviceIdentity;
 class ParamsModelItem;
-class QFile;
-
-namespace Json {
-class Value;
-}
+struct CsvExport;
+struct DeviceIdentity;
+struct ExportOutcome;
+struct ImportChange;
+struct ImportPlan;
+struct JsonExport;
+struct ParamsFile;
+template <typename T>
+class QVector;
 
 namespace Ui {
 class ZorvParamsDialog;
@@ -41,12 +44,17 @@ private:
     void setupExportMenu();
     void setupTree();
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
-    bool openExportFile(QFile *file, const QString &proposedName, const QString &filter);
-    std::string readJsonExport(const DeviceIdentity &device);
-    CsvStringData readCsvExport();
-    void finishExport(QFile *file, bool written);
-    bool confirmOtherModel(int deviceModel, int fileModel);
-    void importWithProgress(const Json::Value &root);
+    JsonExport readJsonExport(const DeviceIdentity &device);
+    CsvExport readCsvExport();
+    QString askExportPath(const QString &proposedName, const QString &filter);
+    bool openExportFile(ExportFile *file);
+    void finishExport(ExportFile *file, bool written, const ExportOutcome &outcome, const QString &whereUnread);
+    void showExportFailure(const std::exception &e);
+    bool readImportFile(const QString &path, ParamsFile *paramsFile);
+    bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);
+    void importValues(const ParamsFile &paramsFile);
+    ImportPlan readImportPlan(const ParamsFile &paramsFile);
+    void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
     libzorv_handle m_handle;

@@ -1,10 +1,9 @@
 #include "ForeignParentWidget.h"
 
 #include "NativeWindowGeometry.h"
+#include "WindowPlacement.h"
 
 #include <QChildEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWindow>
 
 namespace platform {
@@ -35,18 +34,7 @@ void ForeignParentWidget::showCentered()
 
 void ForeignParentWidget::centre(QWidget *window) const
 {
-    const QRect area = foreignGeometry();
-    if (!area.isValid() || !window)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(area.center());
-    // Never above or beside the screen, where the title bar could not be reached.
-    if (QScreen *screen = QGuiApplication::screenAt(area.center())) {
-        const QRect available = screen->availableGeometry();
-        frame.moveLeft(qMax(available.left(), qMin(frame.left(), available.right() - frame.width() + 1)));
-        frame.moveTop(qMax(available.top(), qMin(frame.top(), available.bottom() - frame.height() + 1)));
-    }
-    window->move(frame.topLeft());
+    centreWindowOver(window, foreignGeometry());
 }
 
 bool ForeignParentWidget::event(QEvent *event)

@@ -1,7 +1,9 @@
 // The About window: versions shown, the library table, its links and its fixed window.
 #include "about/DialogAbout.h"
 #include "about/LibraryTable.h"
+#include "settings/ZorvSettingsDialog.h"
 #include "support/ModalDriver.h"
+#include "support/SimWorld.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -11,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <csv.h>
 
 namespace {
 
@@ -48,6 +52,16 @@ void clickLink(QLabel *label)
     QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(area.left() + 3, area.center().y()));
 }
 
+// A package's version as pkg-config knows it.
+QString packageVersion(const QString &package)
+{
+    QProcess pkgConfig;
+    pkgConfig.start(QStringLiteral("pkg-config"), {QStringLiteral("--modversion"), package});
+    if (!pkgConfig.waitForFinished(10000) || pkgConfig.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(pkgConfig.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 // Stands in for the system browser: the addresses that would have been opened.
@@ -71,7 +85,7 @@ private slots:
     void cleanup();
     void showsVersions_data();
     void showsVersions();
-    void listsTheLibrariesInOrder();
+    void listsTheComponentsInUse();
     void linkOpensItsAddress_data();
     void linkOpensItsAddress();
     void showsTheLogo();
@@ -120,44 +134,50 @@ void TestAboutDialog::showsVersions()
     QVERIFY(site->openExternalLinks());
 }
 
-void TestAboutDialog::listsTheLibrariesInOrder()
+// What the About box lists, read here from each component, with the driver core's version
+// coming from the driver core the properties dialog runs on.
+void TestAboutDialog::listsTheComponentsInUse()
 {
     struct Row {
-        const char *name;
-        const char *version;
-        const char *licence;
+        QString name;
+        QString version;
+        QString licence;
     };
+    SimWorld world(QStringLiteral(R"({"version": "10.4.1.7"})"));
     const QList<Row> expected = {
-        {"Qt", "5.6.2", "LGPL"},
-        {"QtCSV", "1.5", "MIT"},
-        {"QtWinMigrate", "2.6.0", "BSD"},
-        {"log4cpp", "1.1.2rc5", "LGPL"},
-        {"CxImage", "7.0.1", "zlib/libpng"},
-        {"zlib", "1.2.11", "zlib/libpng"},
-        {"libpng", "1.6.28", "zlib/libpng"},
-        {"zint", "2.6.0", "BSD"},
-        {"decNumber", "3.68", "ICU License - ICU 1.8.1 and later"},
-        {"jsoncpp", "1.7.7", "MIT"},
-        {"utf8cpp", "", "Boost Software License"},
-        {"base64", "@a8aae95", "zlib/libpng"},
-        {"Duktape", "2.3.0", "Duktape MIT license"},
-        {"SQLite3", "3.29.0", "SQLite"},
-        {"PicoHTTPParser", "@81fe3d9", "MIT"},
-        {"libsodium", "1.0.18", "ISC"},
-        {"libbson", "1.17.0-pre", "Apache 2.0"},
+        {"Qt", QString::fromLatin1(qVersion()), "LGPL"},
+        {"libcsv", QStringLiteral("%1.%2.%3").arg(CSV_MAJOR).arg(CSV_MINOR).arg(CSV_RELEASE), "LGPL"},
+        {"libxcb", packageVersion("xcb"), "MIT"},
+        {"jsoncpp", packageVersion("jsoncpp"), "MIT"},
+        {"zorv10", QString::fromUtf8(libzorv_get_version_string()), "Проприетарная"},
     };
-    DialogAbout dialog(QStringLiteral("1.0"));
-    QCOMPARE(tree(&dialog)->topLevelItemCount(), expected.size());
+    QVERIFY(!expected[2].version.isEmpty() && !expected[3].version.isEmpty());
+    QCOMPARE(expected[4].version, QStringLiteral("10.4.1.7"));
+
+    ZorvSettingsDialog properties(world.handle());
+    QList<Row> shown;
+    ModalDriver::whenModal([&shown](QWidget *about) {
+        for (int row = 0; row < tree(about)->topLevelItemCount(); ++row) {
+            const QLabel *name = cellLabel(about, row, 0);
+            const QLabel *licence = cellLabel(about, row, 2);
+            if (!name || !licence)
+                break;
+            shown.append({linkOf(name).text, tree(about)->topLevelItem(row)->text(1), linkOf(licence).text});
+            if (!linkOf(name).address.startsWith(QLatin1String("https://"))
+                || !linkOf(licence).address.startsWith(QLatin1String("https://"))
+                || !name->openExternalLinks() || !licence->openExternalLinks())
+                shown.last().name += QStringLiteral(" (link broken)");
+        }
+        ModalDriver::pressEscape()(about);
+    });
+    properties.findChild<QAbstractButton *>(QStringLiteral("pbtnAbout"))->click();
+    QVERIFY(ModalDriver::allActionsRun());
+
+    QCOMPARE(shown.size(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
-        const QLabel *name = cellLabel(&dialog, row, 0);
-        const QLabel *licence = cellLabel(&dialog, row, 2);
-        QVERIFY2(name && licence, qPrintable(QString::number(row)));
-        QCOMPARE(linkOf(name).text, QString::fromUtf8(expected[row].name));
-        QCOMPARE(tree(&dialog)->topLevelItem(row)->text(1), QString::fromUtf8(expected[row].version));
-        QCOMPARE(linkOf(licence).text, QString::fromUtf8(expected[row].licence));
-        QVERIFY2(linkOf(name).address.startsWith(QLatin1String("https://")), qPrintable(name->text()));
-        QVERIFY2(linkOf(licence).address.startsWith(QLatin1String("https://")), qPrintable(licence->text()));
-        QVERIFY(name->openExternalLinks() && licence->openExternalLinks());
+        QCOMPARE(shown[row].name, expected[row].name);
+        QCOMPARE(shown[row].version, expected[row].version);
+        QCOMPARE(shown[row].licence, expected[row].licence);
     }
 }
 
@@ -166,11 +186,10 @@ void TestAboutDialog::linkOpensItsAddress_data()
     QTest::addColumn<int>("row"); // -1: the web site link in the header
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("address");
-    const auto &first = libraryTable.front();
-    const auto &last = libraryTable.back();
-    QTest::newRow("first library's name") << 0 << 0 << QString::fromUtf8(first.homePage);
-    QTest::newRow("utf8cpp's licence") << 10 << 2 << QString::fromUtf8(libraryTable[10].licenceAddress);
-    QTest::newRow("last library's licence, scrolled to") << 16 << 2 << QString::fromUtf8(last.licenceAddress);
+    const QVector<LibraryRecord> table = libraryTable(QStringLiteral("1.0"));
+    QTest::newRow("first library's name") << 0 << 0 << table.front().homePage;
+    QTest::newRow("jsoncpp's licence") << 3 << 2 << table[3].licenceAddress;
+    QTest::newRow("last row's licence, scrolled to") << table.size() - 1 << 2 << table.back().licenceAddress;
     QTest::newRow("web site") << -1 << 0 << WebSite;
 }
 

@@ -78,15 +78,25 @@ void TestEntryPoint::parents()
     host.show();
     QWidget *seenParent = reinterpret_cast<QWidget *>(1);
     QApplication *app = qApp;
+    const QString appName = QCoreApplication::applicationName();
+    QPixmap hostPicture(16, 16);
+    hostPicture.fill(Qt::red);
+    const QIcon hostIcon(hostPicture);
+    QApplication::setWindowIcon(hostIcon);
+    qint64 seenIcon = 0;
 
     ModalDriver::whenModal([&](QWidget *modal) {
         seenParent = modal->parentWidget();
+        seenIcon = modal->windowIcon().cacheKey();
         ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(modal);
     });
     QCOMPARE(libzorv_gui_show_properties(world.handle(), mode, withParent ? &host : nullptr, nullptr), 1);
     QCOMPARE(seenParent, parentedToWidget ? &host : nullptr);
-    // The host's application object is used as it is.
+    // The host's application object is used as it is, and its windows look like its own.
     QCOMPARE(qApp, app);
+    QCOMPARE(QCoreApplication::applicationName(), appName);
+    QCOMPARE(seenIcon, hostIcon.cacheKey());
+    QCOMPARE(QApplication::windowIcon().cacheKey(), hostIcon.cacheKey());
 }
 
 void TestEntryPoint::resultFollowsTheButton_data()

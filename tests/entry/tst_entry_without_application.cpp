@@ -1,15 +1,13 @@
 // The entry point in a host without Qt: it makes the application object once and reuses it.
 #include <zorv10/zorv10_gui.h>
 
+#include "support/HostWithoutQt.h"
 #include "support/SimWorld.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
-#include <QTimer>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -22,26 +20,13 @@ void check(bool condition, const char *what)
     ++(condition ? passes : failures);
 }
 
-// Clicks a button of the dialog from inside its modal loop; the host has no event loop of its
-// own, so the request is posted from another thread once the application object exists.
+// Clicks a button of the dialog from inside its modal loop.
 void clickWhenShown(const char *button)
 {
-    std::thread([button] {
-        while (!QCoreApplication::instance())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [button] {
-            auto *timer = new QTimer(qApp);
-            QObject::connect(timer, &QTimer::timeout, [timer, button] {
-                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                if (!dialog)
-                    return;
-                if (auto *b = dialog->findChild<QPushButton *>(QString::fromLatin1(button)))
-                    b->click();
-                timer->deleteLater();
-            });
-            timer->start(50);
-        }, Qt::QueuedConnection);
-    }).detach();
+    HostWithoutQt::whenDialogShown([button](QDialog *dialog) {
+        if (auto *b = dialog->findChild<QPushButton *>(QString::fromLatin1(button)))
+            b->click();
+    });
 }
 
 } // namespace

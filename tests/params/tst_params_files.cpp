@@ -1,7 +1,10 @@
 // The parameter files through the parameters dialog on the simulated driver core: the JSON and
 // CSV exports, the import, their failures, the progress shown on a slow device, the CSV writer.
 #include "params/CsvWriter.h"
+#include "params/DeviceIdentity.h"
+#include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
+#include "params/ProgressGuard.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "driver/DriverCalls.h"
@@ -23,6 +26,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -82,16 +86,62 @@ constexpr int ParameterCount = 12;
 constexpr int ExportJson = 0; // entries of the Export menu
 constexpr int ExportCsv = 1;
 
-QString worldRefusingEverything()
+// The world of `json` with one member of its device replaced.
+QString worldWithDevice(const char *json, const QString &key, const QJsonValue &value)
 {
-    QJsonObject world = QJsonDocument::fromJson(QByteArray(filesWorld)).object();
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(json)).object();
     QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
     QJsonObject device = devices.at(0).toObject();
-    device.insert(QStringLiteral("refuseRead"), QJsonArray{3, 10, 9, 4, 5, 6, 11, 12, 13, 2, 14, 15});
+    device.insert(key, value);
     devices.replace(0, device);
     world.insert(QStringLiteral("devices"), devices);
     return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
+
+QString worldRefusingEverything()
+{
+    return worldWithDevice(filesWorld, QStringLiteral("refuseRead"), QJsonArray{3, 10, 9, 4, 5, 6, 11, 12, 13, 2, 14, 15});
+}
+
+// One device with a parameter for each rule an editor applies to what it takes.
+const char *const importWorld = R"json({
+  "mapping": [
+    {"section": "Правила", "parameters": [
+      {"number": 20, "name": "Предел", "type": "int", "min": 1, "max": 100},
+      {"number": 28, "name": "Без пределов", "type": "int"},
+      {"number": 21, "name": "Короткий", "type": "string", "max_length": 5},
+      {"number": 22, "name": "Маска", "type": "string", "mask": "999.999;_"},
+      {"number": 23, "name": "Адрес", "type": "string", "validator": "IPv4"},
+      {"number": 24, "name": "Буквы", "type": "string", "validator": "[A-Z]+"},
+      {"number": 25, "name": "Выбор", "type": "list",
+       "values": [{"key": 1, "description": "Один"}, {"key": 2, "description": "Два"}]},
+      {"number": 26, "name": "Флажок", "type": "bool"},
+      {"number": 27, "name": "Цвет", "type": "color"},
+      {"number": 30, "name": "Клише", "type": "string", "is_cliche": true, "max_length": 10},
+      {"number": 29, "name": "Режим", "type": "int", "min": 0, "max": 10,
+       "on_change_warning": "Смена режима требует перезагрузки ККТ. Продолжить?"}
+    ]}
+  ],
+  "devices": [
+    {"model": 61, "name": "ABC 12", "serial": "0001234567", "version": "3.0.12", "configuration": "1.2.3",
+     "fiscal": true, "blocked": false, "drawer": true, "queryFails": false,
+     "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600},
+     "settings": {
+       "20": {"type": "int", "value": 50},
+       "28": {"type": "int", "value": 7},
+       "21": {"type": "string", "value": "abc"},
+       "22": {"type": "string", "value": "123.456"},
+       "23": {"type": "string", "value": "10.0.0.1"},
+       "24": {"type": "string", "value": "ABC"},
+       "25": {"type": "int", "value": 1},
+       "26": {"type": "bool", "value": false},
+       "27": {"type": "color", "value": 1056816},
+       "30": {"type": "string", "value": "Кассир"},
+       "29": {"type": "int", "value": 0}
+     },
+     "refuseRead": [], "refuseWrite": [], "commitFails": false}
+  ]
+})json";
 
 // What the value cell shows: its text, or the check state of a check box.
 QVariant shown(QWidget *dialog, int number)
@@ -133,17 +183,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The message of what a JSON library call throws.
-QString jsonError(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
 }
 
 // Watches for progress dialogs being shown and records every step they show.
@@ -208,20 +247,35 @@ private slots:
     void importAsksAboutOtherModel_data();
     void importAsksAboutOtherModel();
     void importSkipsWhatTheDeviceRefuses();
-    void importStopsAtMemberOfWrongKind_data();
-    void importStopsAtMemberOfWrongKind();
-    void importUsesWhatBrokenFileYields();
+    void importRefusesWhatIsNoParametersFile_data();
+    void importRefusesWhatIsNoParametersFile();
+    void importTakesOnlyWhatAnEditorWouldAccept_data();
+    void importTakesOnlyWhatAnEditorWouldAccept();
+    void importAsksTheChangeWarning_data();
+    void importAsksTheChangeWarning();
+    void importReadsModelAsUnsigned();
+    void importRefusesFileThatDoesNotEnd();
     void importFileThatCannotBeOpened();
+    void exportListsUnreadParameters_data();
+    void exportListsUnreadParameters();
+    void fileDeviceNameReplacesEveryWhitespace_data();
+    void fileDeviceNameReplacesEveryWhitespace();
 
     void progressShowsOnSlowDevice_data();
     void progressShowsOnSlowDevice();
+    void cancelledOrFailedExportKeepsOldFile_data();
+    void cancelledOrFailedExportKeepsOldFile();
+    void cancelledImportChangesNothing();
+    void progressCancelOnlyWhenOffered_data();
+    void progressCancelOnlyWhenOffered();
 
     void csvWriterQuotesEveryField_data();
     void csvWriterQuotesEveryField();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
-    QString exportFile(QWidget *dialog, int entry, const QString &name);
+    QString exportFile(QWidget *dialog, int entry, const QString &name, ModalDriver::SeenBox *notice = nullptr);
+    QStringList importBytes(QWidget *dialog, const QByteArray &bytes, const QList<ModalDriver::Action> &then);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -246,12 +300,15 @@ void TestParamsFiles::cleanup()
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
 
-// Exports through the Export menu into the test's directory; the path written.
-QString TestParamsFiles::exportFile(QWidget *dialog, int entry, const QString &name)
+// Exports through the Export menu into the test's directory, taking note of the notice of
+// unread parameters that follows when the device refused reads; the path written.
+QString TestParamsFiles::exportFile(QWidget *dialog, int entry, const QString &name, ModalDriver::SeenBox *notice)
 {
     const QString file = path(name);
+    ModalDriver::SeenBox ignored;
     const QStringList unexpected =
-        answering({ModalDriver::answerFileDialog(file)}, [&] { triggerExport(dialog, entry); });
+        answering({ModalDriver::answerFileDialog(file), ModalDriver::recordAndClick(notice ? notice : &ignored, QStringLiteral("OK"))},
+                  [&] { triggerExport(dialog, entry); });
     if (!unexpected.isEmpty())
         qWarning("unexpected while exporting: %s", qPrintable(unexpected.join(QLatin1Char(','))));
     return file;
@@ -260,23 +317,28 @@ QString TestParamsFiles::exportFile(QWidget *dialog, int entry, const QString &n
 void TestParamsFiles::proposesNamesFromDeviceAndConfiguration_data()
 {
     QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("deviceName");
     QTest::addColumn<QString>("proposedName");
 
-    QTest::newRow("JSON") << ExportJson << QStringLiteral("ABC_12_1_2_3.json");
-    QTest::newRow("CSV") << ExportCsv << QStringLiteral("ABC_12_1_2_3.csv");
+    QTest::newRow("JSON") << ExportJson << QStringLiteral("ABC 12") << QStringLiteral("ABC_12_1_2_3.json");
+    QTest::newRow("CSV") << ExportCsv << QStringLiteral("ABC 12") << QStringLiteral("ABC_12_1_2_3.csv");
+    QTest::newRow("JSON, no-break space") << ExportJson << QStringLiteral("ABC\u00A012") << QStringLiteral("ABC_12_1_2_3.json");
 }
 
 void TestParamsFiles::proposesNamesFromDeviceAndConfiguration()
 {
     QFETCH(int, entry);
+    QFETCH(QString, deviceName);
     QFETCH(QString, proposedName);
 
-    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    ConnectedDevice device(worldWithDevice(filesWorld, QStringLiteral("name"), deviceName));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
     ModalDriver::SeenFileDialog seen;
+    ModalDriver::SeenBox unread;
     const QString file = path(QStringLiteral("export"));
-    QCOMPARE(answering({ModalDriver::answerFileDialog(file, &seen)}, [&] { triggerExport(&dialog, entry); }),
+    QCOMPARE(answering({ModalDriver::answerFileDialog(file, &seen), ModalDriver::recordAndClick(&unread, QStringLiteral("OK"))},
+                       [&] { triggerExport(&dialog, entry); }),
              QStringList());
     QCOMPARE(seen.proposedName, proposedName);
 
@@ -409,7 +471,7 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
         [&] { triggerExport(&dialog, entry); });
 
     QCOMPARE(unexpected, QStringList());
-    QFile probe(file);
+    QSaveFile probe(file);
     QVERIFY(!probe.open(QIODevice::WriteOnly));
     QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек: невозможно создать файл"));
     QCOMPARE(box.text, probe.errorString());
@@ -541,65 +603,237 @@ void TestParamsFiles::importSkipsWhatTheDeviceRefuses()
     QVERIFY2(numbers.first().contains(QStringLiteral("(65650, 10)")), qPrintable(numbers.first()));
 }
 
-void TestParamsFiles::importStopsAtMemberOfWrongKind_data()
+// Imports `bytes` through the Import button; the modal widgets after the file dialog are
+// answered by `then`, anything further is returned.
+QStringList TestParamsFiles::importBytes(QWidget *dialog, const QByteArray &bytes, const QList<ModalDriver::Action> &then)
 {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<bool>("firstImported");
-
-    // In the tree parameter 3 comes first, 10 and 4 later in its section, 2 in the next section.
-    QTest::newRow("text where a number is expected")
-        << QByteArray("{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"10\": \"abc\", \"2\": \"Нет\"}}")
-        << jsonError([] { (void)Json::Value("abc").asInt(); }) << true;
-    QTest::newRow("an object where a text is expected")
-        << QByteArray("{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"4\": {\"a\": 1}, \"2\": \"Нет\"}}")
-        << jsonError([] { (void)Json::Value(Json::objectValue).asString(); }) << true;
-    QTest::newRow("a top level that is not an object")
-        << QByteArray("[{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0}}]")
-        << jsonError([] {
-               const Json::Value array(Json::arrayValue);
-               (void)array["info"];
-           })
-        << false;
+    const QString file = path(QStringLiteral("import.json"));
+    if (!writeFile(file, bytes))
+        return {QStringLiteral("<cannot write %1>").arg(file)};
+    return answering(QList<ModalDriver::Action>{ModalDriver::answerFileDialog(file)} << then,
+                     [&] { clickImport(dialog); });
 }
 
-void TestParamsFiles::importStopsAtMemberOfWrongKind()
+void TestParamsFiles::importRefusesWhatIsNoParametersFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason"); // how the text after "Файл не является файлом параметров: " begins
+
+    const QString notJson = QStringLiteral("текст не разбирается как JSON");
+    QTest::newRow("plain text") << QByteArray("Это не файл параметров\n") << notJson;
+    QTest::newRow("empty file") << QByteArray() << notJson;
+    QTest::newRow("broken JSON") << QByteArray("{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"10\": 55, \"9\"")
+                                 << notJson;
+    QTest::newRow("nested deeper than the parser goes")
+        << QByteArray("{\"params\": {\"10\": ") + QByteArray(5000, '[') + QByteArray(5000, ']') + QByteArray("}}")
+        << notJson;
+    QTest::newRow("top level an array") << QByteArray("[{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0}}]")
+                                        << QStringLiteral("верхний уровень не объект JSON");
+    QTest::newRow("no params") << QByteArray("{\"info\": {\"Model\": 61}}")
+                               << QStringLiteral("в файле нет объекта \"params\"");
+    QTest::newRow("params an array") << QByteArray("{\"info\": {\"Model\": 61}, \"params\": [0, 1]}")
+                                     << QStringLiteral("в файле нет объекта \"params\"");
+    QTest::newRow("info a text") << QByteArray("{\"info\": \"ABC\", \"params\": {\"3\": 0}}")
+                                 << QStringLiteral("\"info\" не объект JSON");
+    QTest::newRow("negative model") << QByteArray("{\"info\": {\"Model\": -1}, \"params\": {\"3\": 0}}")
+                                    << QStringLiteral("\"info\" → \"Model\" не целое число без знака");
+    QTest::newRow("model as text") << QByteArray("{\"info\": {\"Model\": \"61\"}, \"params\": {\"3\": 0}}")
+                                   << QStringLiteral("\"info\" → \"Model\" не целое число без знака");
+    QTest::newRow("a value that is an object")
+        << QByteArray("{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"4\": {\"a\": 1}}}")
+        << QStringLiteral("значение \"4\" в \"params\" не число, не текст и не флажок");
+    QTest::newRow("a value that is null") << QByteArray("{\"info\": {\"Model\": 61}, \"params\": {\"10\": null}}")
+                                          << QStringLiteral("значение \"10\" в \"params\" не число, не текст и не флажок");
+}
+
+void TestParamsFiles::importRefusesWhatIsNoParametersFile()
 {
     QFETCH(QByteArray, file);
-    QFETCH(QString, error);
-    QFETCH(bool, firstImported);
-    QVERIFY(!error.isEmpty());
+    QFETCH(QString, reason);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
-    const QString name = path(QStringLiteral("wrong.json"));
-    QVERIFY(writeFile(name, file));
     ModalDriver::SeenBox box;
-    QCOMPARE(answering({ModalDriver::answerFileDialog(name), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
-                       [&] { clickImport(&dialog); }),
-             QStringList());
+    QCOMPARE(importBytes(&dialog, file, {ModalDriver::recordAndClick(&box, QStringLiteral("OK"))}), QStringList());
 
     QCOMPARE(box.title, QStringLiteral("Ошибка импорта настроек"));
-    QCOMPARE(box.text, error);
-    // What came before the error stays, nothing after it is taken.
-    QCOMPARE(shown(&dialog, 3).toInt(), int(firstImported ? Qt::Unchecked : Qt::Checked));
-    QCOMPARE(shown(&dialog, 2).toString(), QStringLiteral("Да"));
+    const QString prefix = QStringLiteral("Файл не является файлом параметров: ") + reason;
+    QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
+    // Refused before any question and before the device is asked anything.
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_query_data")), QStringList());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+    QCOMPARE(shown(&dialog, 3).toInt(), int(Qt::Checked));
+    QCOMPARE(shown(&dialog, 10).toInt(), 10);
     QVERIFY(dialog.isVisible());
 }
 
-void TestParamsFiles::importUsesWhatBrokenFileYields()
+void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept_data()
 {
+    QTest::addColumn<QByteArray>("params"); // the file's "params" object
+    QTest::addColumn<int>("number");        // the parameter looked at
+    QTest::addColumn<QVariant>("shown");    // what its cell shows after the import
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<int>("writes");        // parameters the save that follows writes
+
+    const QVariant unchanged20 = 50;
+    // "28": 8 is taken in every row that has it: a refused value stops nothing else.
+    QTest::newRow("int within its limits") << QByteArray("{\"20\": 77, \"28\": 8}") << 20 << QVariant(77) << QStringList() << 2;
+    QTest::newRow("int at its maximum") << QByteArray("{\"20\": 100}") << 20 << QVariant(100) << QStringList() << 1;
+    QTest::newRow("int below its minimum") << QByteArray("{\"20\": 0, \"28\": 8}") << 20 << unchanged20
+                                           << QStringList{QStringLiteral("- Предел (20): число 0 вне допустимых пределов от 1 до 100")} << 1;
+    QTest::newRow("int above its maximum") << QByteArray("{\"20\": 101, \"28\": 8}") << 20 << unchanged20
+                                           << QStringList{QStringLiteral("- Предел (20): число 101 вне допустимых пределов от 1 до 100")} << 1;
+    QTest::newRow("int without limits below 0") << QByteArray("{\"28\": -1}") << 28 << QVariant(7)
+                                                << QStringList{QStringLiteral("- Без пределов (28): число -1 вне допустимых пределов от 0 до 65535")} << 0;
+    QTest::newRow("int given as text") << QByteArray("{\"20\": \"77\", \"28\": 8}") << 20 << unchanged20
+                                       << QStringList{QStringLiteral("- Предел (20): ожидается целое число, в файле \"77\"")} << 1;
+    QTest::newRow("int given as a fraction") << QByteArray("{\"20\": 7.5, \"28\": 8}") << 20 << unchanged20
+                                             << QStringList{QStringLiteral("- Предел (20): ожидается целое число, в файле 7.5")} << 1;
+    QTest::newRow("int given as true") << QByteArray("{\"20\": true, \"28\": 8}") << 20 << unchanged20
+                                       << QStringList{QStringLiteral("- Предел (20): ожидается целое число, в файле true")} << 1;
+    QTest::newRow("text at its max_length") << QByteArray("{\"21\": \"abcde\", \"28\": 8}") << 21 << QVariant(QStringLiteral("abcde")) << QStringList() << 2;
+    QTest::newRow("text over its max_length") << QByteArray("{\"21\": \"abcdef\", \"28\": 8}") << 21 << QVariant(QStringLiteral("abc"))
+                                              << QStringList{QStringLiteral("- Короткий (21): длина текста 6 больше допустимой 5")} << 1;
+    QTest::newRow("text given as a number") << QByteArray("{\"21\": 5, \"28\": 8}") << 21 << QVariant(QStringLiteral("abc"))
+                                            << QStringList{QStringLiteral("- Короткий (21): ожидается текст, в файле 5")} << 1;
+    QTest::newRow("text fitting its mask") << QByteArray("{\"22\": \"987.654\"}") << 22 << QVariant(QStringLiteral("987.654")) << QStringList() << 1;
+    QTest::newRow("text not fitting its mask") << QByteArray("{\"22\": \"98.7654\", \"28\": 8}") << 22 << QVariant(QStringLiteral("123.456"))
+                                               << QStringList{QStringLiteral("- Маска (22): текст \"98.7654\" не подходит под маску \"999.999;_\"")} << 1;
+    QTest::newRow("text too short for its mask") << QByteArray("{\"22\": \"987.65\", \"28\": 8}") << 22 << QVariant(QStringLiteral("123.456"))
+                                                 << QStringList{QStringLiteral("- Маска (22): текст \"987.65\" не подходит под маску \"999.999;_\"")} << 1;
+    QTest::newRow("address passing IPv4") << QByteArray("{\"23\": \"192.168.0.1\"}") << 23 << QVariant(QStringLiteral("192.168.0.1")) << QStringList() << 1;
+    QTest::newRow("address failing IPv4") << QByteArray("{\"23\": \"300.1.1.1\", \"28\": 8}") << 23 << QVariant(QStringLiteral("10.0.0.1"))
+                                          << QStringList{QStringLiteral("- Адрес (23): текст \"300.1.1.1\" не проходит проверку \"IPv4\"")} << 1;
+    QTest::newRow("text failing its own expression") << QByteArray("{\"24\": \"abc\", \"28\": 8}") << 24 << QVariant(QStringLiteral("ABC"))
+                                                     << QStringList{QStringLiteral("- Буквы (24): текст \"abc\" не проходит проверку \"[A-Z]+\"")} << 1;
+    QTest::newRow("list key among its values") << QByteArray("{\"25\": 2}") << 25 << QVariant(QStringLiteral("Два")) << QStringList() << 1;
+    QTest::newRow("list key not among its values") << QByteArray("{\"25\": 3, \"28\": 8}") << 25 << QVariant(QStringLiteral("Один"))
+                                                   << QStringList{QStringLiteral("- Выбор (25): ключа 3 нет среди значений списка")} << 1;
+    QTest::newRow("list key given as text") << QByteArray("{\"25\": \"2\", \"28\": 8}") << 25 << QVariant(QStringLiteral("Один"))
+                                            << QStringList{QStringLiteral("- Выбор (25): ожидается ключ списка (целое число), в файле \"2\"")} << 1;
+    QTest::newRow("check box as true") << QByteArray("{\"26\": true}") << 26 << QVariant(int(Qt::Checked)) << QStringList() << 1;
+    QTest::newRow("check box as 1") << QByteArray("{\"26\": 1}") << 26 << QVariant(int(Qt::Checked)) << QStringList() << 1;
+    QTest::newRow("check box as 2") << QByteArray("{\"26\": 2, \"28\": 8}") << 26 << QVariant(int(Qt::Unchecked))
+                                    << QStringList{QStringLiteral("- Флажок (26): ожидается флажок (1 или 0, true или false), в файле 2")} << 1;
+    QTest::newRow("colour as 0x00RRGGBB") << QByteArray("{\"27\": 255}") << 27 << QVariant(QStringLiteral("R:0 G:0 B:255")) << QStringList() << 1;
+    QTest::newRow("colour with an alpha byte") << QByteArray("{\"27\": 16777216, \"28\": 8}") << 27 << QVariant(QStringLiteral("R:16 G:32 B:48"))
+                                               << QStringList{QStringLiteral("- Цвет (27): цвет 16777216 не записывается как 0xRRGGBB (от 0 до 16777215)")} << 1;
+    QTest::newRow("negative colour") << QByteArray("{\"27\": -1, \"28\": 8}") << 27 << QVariant(QStringLiteral("R:16 G:32 B:48"))
+                                     << QStringList{QStringLiteral("- Цвет (27): цвет -1 не записывается как 0xRRGGBB (от 0 до 16777215)")} << 1;
+    QTest::newRow("cliche line within its max_length") << QByteArray("{\"30\": \"Кассир 2\"}") << 30 << QVariant(QStringLiteral("Кассир 2")) << QStringList() << 1;
+    QTest::newRow("cliche line over its max_length") << QByteArray("{\"30\": \"Кассир номер 2\", \"28\": 8}") << 30 << QVariant(QStringLiteral("Кассир"))
+                                                     << QStringList{QStringLiteral("- Клише (30): длина текста 14 больше допустимой 10")} << 1;
+    QTest::newRow("two refused values, one message in tree order")
+        << QByteArray("{\"21\": \"abcdef\", \"20\": 0, \"28\": 8}") << 20 << unchanged20
+        << QStringList{QStringLiteral("- Предел (20): число 0 вне допустимых пределов от 1 до 100"),
+                       QStringLiteral("- Короткий (21): длина текста 6 больше допустимой 5")}
+        << 1;
+}
+
+void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept()
+{
+    QFETCH(QByteArray, params);
+    QFETCH(int, number);
+    QFETCH(QVariant, shown);
+    QFETCH(QStringList, refused);
+    QFETCH(int, writes);
+
+    ConnectedDevice device(QString::fromUtf8(importWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    ModalDriver::SeenBox box;
+    QList<ModalDriver::Action> then;
+    if (!refused.isEmpty())
+        then << ModalDriver::recordAndClick(&box, QStringLiteral("OK"));
+    QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 61}, \"params\": " + params + "}", then), QStringList());
+
+    if (!refused.isEmpty()) {
+        QCOMPARE(box.title, QStringLiteral("Импорт настроек"));
+        QCOMPARE(box.text, QStringLiteral("Следующие значения из файла не импортированы:\n") + refused.join(QLatin1Char('\n')));
+    }
+    QCOMPARE(::shown(&dialog, number), shown);
+    if (params.contains("\"28\": 8"))
+        QCOMPARE(::shown(&dialog, 28).toInt(), 8);
+
+    // The import wrote nothing; the save writes what was taken, and only that.
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
+    SimWorld::clearTrace();
+    QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), writes);
+}
+
+void TestParamsFiles::importAsksTheChangeWarning_data()
+{
+    QTest::addColumn<int>("value");     // parameter 29's value in the file; the device holds 0
+    QTest::addColumn<QString>("answer"); // the button pressed, empty when no question is expected
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("answered yes") << 5 << QStringLiteral("Yes") << 5;
+    QTest::newRow("answered no") << 5 << QStringLiteral("No") << 0;
+    QTest::newRow("the device's own value asks nothing") << 0 << QString() << 0;
+}
+
+void TestParamsFiles::importAsksTheChangeWarning()
+{
+    QFETCH(int, value);
+    QFETCH(QString, answer);
+    QFETCH(int, shown);
+
+    ConnectedDevice device(QString::fromUtf8(importWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    ModalDriver::SeenBox box;
+    QList<ModalDriver::Action> then;
+    if (!answer.isEmpty())
+        then << ModalDriver::recordAndClick(&box, answer);
+    const QByteArray file = "{\"info\": {\"Model\": 61}, \"params\": {\"29\": " + QByteArray::number(value) + ", \"28\": 8}}";
+    QCOMPARE(importBytes(&dialog, file, then), QStringList());
+
+    if (!answer.isEmpty()) {
+        QCOMPARE(box.title, QStringLiteral("Предупреждение"));
+        QCOMPARE(box.text, QStringLiteral("Смена режима требует перезагрузки ККТ. Продолжить?"));
+    }
+    QCOMPARE(::shown(&dialog, 29).toInt(), shown);
+    // The other value is taken whatever the answer.
+    QCOMPARE(::shown(&dialog, 28).toInt(), 8);
+}
+
+void TestParamsFiles::importReadsModelAsUnsigned()
+{
+    // As the export writes it: a model number beyond the signed range is a number, not an error.
+    ParamsFile parsed;
+    QString reason;
+    QVERIFY2(readParamsFile("{\"info\": {\"Model\": 4294967295}, \"params\": {}}", &parsed, &reason), qPrintable(reason));
+    QCOMPARE(parsed.model, 4294967295u);
+
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.handle());
     dialog.show();
-    const QString file = path(QStringLiteral("broken.json"));
-    QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"10\": 55, \"9\""));
+    ModalDriver::SeenBox box;
+    QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 4294967295}, \"params\": {\"10\": 11}}",
+                         {ModalDriver::recordAndClick(&box, QStringLiteral("Да"))}),
+             QStringList());
+    QCOMPARE(box.title, QStringLiteral("Внимание!"));
+    QCOMPARE(shown(&dialog, 10).toInt(), 11);
+}
 
-    QCOMPARE(answering({ModalDriver::answerFileDialog(file)}, [&] { clickImport(&dialog); }), QStringList());
-    QCOMPARE(shown(&dialog, 3).toInt(), int(Qt::Unchecked));
-    QCOMPARE(shown(&dialog, 10).toInt(), 55);
-    QCOMPARE(shown(&dialog, 9).toInt(), -9);
+void TestParamsFiles::importRefusesFileThatDoesNotEnd()
+{
+    const QString endless = QStringLiteral("/dev/zero");
+    if (!QFileInfo::exists(endless))
+        QSKIP("no /dev/zero to read from");
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    ModalDriver::SeenBox box;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(endless), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
+                       [&] { clickImport(&dialog); }),
+             QStringList());
+    QCOMPARE(box.title, QStringLiteral("Ошибка импорта настроек"));
+    QCOMPARE(box.text, QStringLiteral("Файл не является файлом параметров: файл больше 16 МиБ"));
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_query_data")), QStringList());
 }
 
 void TestParamsFiles::importFileThatCannotBeOpened()
@@ -632,6 +866,69 @@ void TestParamsFiles::importFileThatCannotBeOpened()
     QCOMPARE(shown(&dialog, 10).toInt(), 10);
 }
 
+void TestParamsFiles::exportListsUnreadParameters_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("refusing"); // whether the device refuses 12 and 14
+    QTest::addColumn<QString>("notice"); // empty: none expected
+
+    const QString unread = QStringLiteral("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n"
+                                          "- Запрещённый (12)\n- Запрещённая строка (14)\n\n");
+    QTest::newRow("JSON") << ExportJson << true << unread + QStringLiteral("Их нет в файле.");
+    QTest::newRow("CSV") << ExportCsv << true << unread + QStringLiteral("В файле их значения пусты или равны 0.");
+    QTest::newRow("JSON, every read answered") << ExportJson << false << QString();
+    QTest::newRow("CSV, every read answered") << ExportCsv << false << QString();
+}
+
+void TestParamsFiles::exportListsUnreadParameters()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, refusing);
+    QFETCH(QString, notice);
+
+    ConnectedDevice device(refusing ? QString::fromUtf8(filesWorld)
+                                    : worldWithDevice(filesWorld, QStringLiteral("refuseRead"), QJsonArray()));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    ModalDriver::SeenBox box;
+    const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export"), &box));
+
+    QCOMPARE(box.text, notice);
+    if (!notice.isEmpty()) {
+        QCOMPARE(box.title, QStringLiteral("Экспорт настроек"));
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    }
+    // The file is written all the same.
+    QCOMPARE(written.contains("Say"), true);
+    QCOMPARE(written.contains("\"12\""), !refusing || entry == ExportCsv);
+}
+
+void TestParamsFiles::fileDeviceNameReplacesEveryWhitespace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("blank") << QStringLiteral("ABC 12") << QStringLiteral("ABC_12");
+    QTest::newRow("no-break space") << QStringLiteral("ABC\u00A012") << QStringLiteral("ABC_12");
+    QTest::newRow("narrow no-break space") << QStringLiteral("ABC\u202F12") << QStringLiteral("ABC_12");
+    QTest::newRow("tab and line feed") << QStringLiteral("A\tB\nC") << QStringLiteral("A_B_C");
+    QTest::newRow("em and ideographic spaces") << QStringLiteral("A\u2003B\u3000C") << QStringLiteral("A_B_C");
+    QTest::newRow("line separator") << QStringLiteral("A\u2028B") << QStringLiteral("A_B");
+    QTest::newRow("no whitespace") << QStringLiteral("ЗОРВ-Ф") << QStringLiteral("ЗОРВ-Ф");
+}
+
+void TestParamsFiles::fileDeviceNameReplacesEveryWhitespace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+
+    DeviceIdentity identity;
+    identity.name = name;
+    identity.configuration = QStringLiteral("1.2.3");
+    QCOMPARE(fileDeviceName(identity), fileName);
+    QCOMPARE(defaultFileName(identity, QStringLiteral("json")), fileName + QStringLiteral("_1_2_3.json"));
+}
+
 void TestParamsFiles::progressShowsOnSlowDevice_data()
 {
     QTest::addColumn<int>("entry"); // -1: import
@@ -656,10 +953,14 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     ProgressWatcher watcher;
     watcher.clock.start();
     QString activeModal;
+    ModalDriver::SeenBox unread; // the export's notice of the two parameters the device refuses
+    QList<ModalDriver::Action> actions{
+        ModalDriver::answerFileDialog(entry < 0 ? file : path(QStringLiteral("export"))),
+        [&](QWidget *modal) { activeModal = QString::fromLatin1(modal->metaObject()->className()); }};
+    if (entry >= 0)
+        actions << ModalDriver::recordAndClick(&unread, QStringLiteral("OK"));
     const QStringList unexpected =
-        answering({ModalDriver::answerFileDialog(entry < 0 ? file : path(QStringLiteral("export"))),
-                   [&](QWidget *modal) { activeModal = QString::fromLatin1(modal->metaObject()->className()); }},
-                  [&] { entry < 0 ? clickImport(&dialog) : triggerExport(&dialog, entry); });
+        answering(actions, [&] { entry < 0 ? clickImport(&dialog) : triggerExport(&dialog, entry); });
     zorvsim_set_delay("libzorv_read_device_setting", 0);
 
     QCOMPARE(unexpected, QStringList());
@@ -671,8 +972,9 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     QVERIFY2(watcher.values.size() >= 2, qPrintable(watcher.labels.join(QLatin1Char(','))));
     QVERIFY(watcher.values.first() > 0);
     QVERIFY(watcher.values.first() < ParameterCount);
+    // Shown counts only grow (updates are spaced out, so steps may be passed over).
     for (int i = 1; i < watcher.values.size(); ++i)
-        QCOMPARE(watcher.values.at(i), watcher.values.at(i - 1) + 1);
+        QVERIFY(watcher.values.at(i) > watcher.values.at(i - 1));
     QCOMPARE(watcher.values.last(), ParameterCount);
     QCOMPARE(watcher.labels.last(), QStringLiteral("Прочитано параметров: 12 из 12"));
     QCOMPARE(watcher.labels.first(), QStringLiteral("Прочитано параметров: %1 из 12").arg(watcher.values.first()));
@@ -683,6 +985,127 @@ void TestParamsFiles::progressShowsOnSlowDevice()
         QCOMPARE(shown(&dialog, 10).toInt(), 11);
     else
         QVERIFY(!contents(path(QStringLiteral("export"))).isEmpty());
+}
+
+void TestParamsFiles::cancelledOrFailedExportKeepsOldFile_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("cancel"); // false: a read fails midway
+
+    QTest::newRow("JSON, cancelled") << ExportJson << true;
+    QTest::newRow("CSV, cancelled") << ExportCsv << true;
+    QTest::newRow("JSON, failed") << ExportJson << false;
+    QTest::newRow("CSV, failed") << ExportCsv << false;
+}
+
+void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
+{
+    QFETCH(int, entry);
+    QFETCH(bool, cancel);
+
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    const QString file = path(QStringLiteral("params.out"));
+    const QByteArray old("old parameters\r\n\x01\xff");
+    QVERIFY(writeFile(file, old));
+    if (cancel)
+        zorvsim_set_delay("libzorv_read_device_setting", 100);
+
+    ModalDriver::SeenBox box;
+    QList<ModalDriver::Action> actions;
+    if (cancel) {
+        actions << ModalDriver::answerFileDialog(file) << ModalDriver::recordAndClick(&box, QStringLiteral("Отмена"));
+    } else {
+        // The device names itself; then the first text parameter comes with a length no text has.
+        actions << [file](QWidget *modal) {
+            ModalDriver::answerFileDialog(file)(modal);
+            zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, 0x7fffffff);
+        } << ModalDriver::recordAndClick(&box, QStringLiteral("OK"));
+    }
+    const QStringList unexpected = answering(actions, [&] { triggerExport(&dialog, entry); });
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+    zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_NORMAL, 0);
+
+    QCOMPARE(unexpected, QStringList());
+    if (cancel) {
+        QCOMPARE(box.title, QStringLiteral("Экспорт настроек"));
+        // The walk stopped there.
+        QVERIFY(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size() < ParameterCount);
+    } else {
+        QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
+        // The parameter is named, then what the driver core did.
+        QVERIFY2(box.text.startsWith(QStringLiteral("Параметр \"Текст\" (4): [")), qPrintable(box.text));
+    }
+    QCOMPARE(contents(file), old);
+    // Nothing left beside it.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("params.out")});
+    QVERIFY(dialog.findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(dialog.isVisible());
+}
+
+void TestParamsFiles::cancelledImportChangesNothing()
+{
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    ZorvParamsDialog dialog(device.handle());
+    dialog.show();
+    zorvsim_set_delay("libzorv_read_device_setting", 100);
+    ModalDriver::SeenBox progress;
+    const QStringList unexpected =
+        importBytes(&dialog, "{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0, \"10\": 99, \"4\": \"new\", \"2\": \"Нет\"}}",
+                    {ModalDriver::recordAndClick(&progress, QStringLiteral("Отмена"))});
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+
+    QCOMPARE(unexpected, QStringList());
+    QCOMPARE(progress.title, QStringLiteral("Импорт настроек"));
+    QVERIFY(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size() < ParameterCount);
+    QCOMPARE(shown(&dialog, 3).toInt(), int(Qt::Checked));
+    QCOMPARE(shown(&dialog, 10).toInt(), 10);
+    QCOMPARE(shown(&dialog, 4).toString(), QStringLiteral("Say \"hi\", world"));
+    QCOMPARE(shown(&dialog, 2).toString(), QStringLiteral("Да"));
+    auto *model = qobject_cast<ParamsModel *>(tree(&dialog)->model());
+    for (int number : {3, 10, 9, 4, 5, 6, 11, 2, 15})
+        QVERIFY2(!model->itemFor(valueIndex(&dialog, number))->changed(), qPrintable(QString::number(number)));
+
+    SimWorld::clearTrace();
+    QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
+}
+
+void TestParamsFiles::progressCancelOnlyWhenOffered_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("escape"); // false: the window is closed
+
+    QTest::newRow("offered, Escape") << true << true;
+    QTest::newRow("offered, closed") << true << false;
+    QTest::newRow("not offered, Escape") << false << true;
+    QTest::newRow("not offered, closed") << false << false;
+}
+
+void TestParamsFiles::progressCancelOnlyWhenOffered()
+{
+    QFETCH(bool, offered);
+    QFETCH(bool, escape);
+
+    QWidget parent;
+    parent.show();
+    ProgressGuard progress(&parent, QStringLiteral("Работа"), QStringLiteral("%1 из %2"), 0,
+                           offered ? ProgressGuard::Cancel::Offered : ProgressGuard::Cancel::NotOffered);
+    QVERIFY(progress.setProgress(1, 3));
+    auto *window = parent.findChild<QProgressDialog *>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(ModalDriver::findButton(window, QStringLiteral("Отмена")) != nullptr, offered);
+
+    if (escape)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
+    QCOMPARE(progress.cancelled(), offered);
+    QCOMPARE(progress.setProgress(2, 3), !offered);
+    QCOMPARE(window->isVisible(), !offered);
 }
 
 void TestParamsFiles::csvWriterQuotesEveryField_data()

@@ -1,0 +1,79 @@
+# What an installed zorv10_gui gives a host: the CMake package, the pkg-config files, the
+# licence, and the Debian packages made from them by CPack (scripts/package).
+include(CMakePackageConfigHelpers)
+
+set(ZORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zorv10_gui)
+
+install(EXPORT zorv10_guiTargets NAMESPACE zorv10:: DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zorv10_guiConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake INSTALL_DESTINATION ${ZORV_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake
+    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
+
+# A .pc file names its prefix: it is filled in at install time, so that `cmake --install
+# --prefix DIR` gives files that point into DIR, and a package build gives /usr.
+function(zorv_install_pkgconfig name component)
+    set(ZORV_PC_PREFIX "@ZORV_PC_PREFIX@")
+    set(template ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in)
+    set(result ${PROJECT_BINARY_DIR}/pkgconfig/${component}/${name}.pc)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${template} @ONLY)
+    install(CODE "
+        set(ZORV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+        configure_file(\"${template}\" \"${result}\" @ONLY)"
+        COMPONENT ${component})
+    install(FILES ${result} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component})
+endfunction()
+zorv_install_pkgconfig(zorv10_gui dev)
+zorv_install_pkgconfig(zorv10_sim sim)
+
+set(ZORV_DEB_LIB libzorv10-gui${PROJECT_VERSION_MAJOR})
+set(ZORV_DEB_DEV libzorv10-gui-dev)
+set(ZORV_DEB_SIM zorv10-sim)
+foreach(pair "lib;${ZORV_DEB_LIB}" "dev;${ZORV_DEB_DEV}" "sim;${ZORV_DEB_SIM}")
+    list(GET pair 0 component)
+    list(GET pair 1 package)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
+set(CPACK_PACKAGE_NAME zorv10_gui)
+set(CPACK_PACKAGE_VENDOR "The zorv10_gui developers")
+set(CPACK_PACKAGE_CONTACT "The zorv10_gui developers <zorv10-gui@localhost>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each package's description below starts with its own summary line.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL lib dev sim)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The library needs a driver core libzorv10.so, which no Debian package gives: dpkg-shlibdeps
+# reads the simulated one to know its symbols, and the dependency is left to the host.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/sim)
+
+set(CPACK_DEBIAN_LIB_PACKAGE_NAME ${ZORV_DEB_LIB})
+set(CPACK_DEBIAN_LIB_DESCRIPTION "Driver properties dialog for fiscal cash registers
+The library that point-of-sale programs call to let their user set up the cash register
+driver: model, channel, device search, connection check, device parameters.")
+set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
+
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ZORV_DEB_DEV})
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ZORV_DEB_LIB} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEV_DESCRIPTION "Driver properties dialog for fiscal cash registers - development files
+Headers, the CMake package zorv10_gui and the pkg-config file zorv10_gui for programs that call
+the driver properties dialog.")
+
+set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${ZORV_DEB_SIM})
+set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_SIM_DESCRIPTION "Simulated cash register driver core for testing hosts
+A driver core libzorv10.so that answers from a world file instead of hardware, installed in a
+directory of its own so that it never stands in for a real one, with the emulated network
+cash register zorv10-netdevice, the world format and example worlds.")
+
+include(CPack)

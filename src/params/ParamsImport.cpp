@@ -1,0 +1,123 @@
+#include "ParamsImport.h"
+
+#include "driver/JsonText.h"
+#include "params/ParamAcceptance.h"
+#include "params/ParamsModelItem.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ParamsImport", text);
+}
+
+bool isScalar(const Json::Value &value)
+{
+    return value.isString() || value.isBool() || value.isNumeric();
+}
+
+
+bool checkInfo(const Json::Value &root, ParamsFile *file, QString *reason)
+{
+    if (!root.isMember("info"))
+        return true;
+    const Json::Value *info = &root["info"];
+    if (!info->isObject()) {
+        *reason = tr("\"info\" не объект JSON");
+        return false;
+    }
+    if (!info->isMember("Model"))
+        return true;
+    const Json::Value *model = &(*info)["Model"];
+    // Written as unsigned, read back as unsigned: a model number above the signed range is one.
+    if (model->isBool() || !model->isUInt()) {
+        *reason = tr("\"info\" → \"Model\" не целое число без знака");
+        return false;
+    }
+    file->model = model->asUInt();
+    return true;
+}
+
+bool checkParams(const Json::Value &root, ParamsFile *file, QString *reason)
+{
+    const Json::Value *params = root.isMember("params") ? &root["params"] : nullptr;
+    if (!params || !params->isObject()) {
+        *reason = tr("в файле нет объекта \"params\"");
+        return false;
+    }
+    for (auto it = params->begin(); it != params->end(); ++it) {
+        if (!isScalar(*it)) {
+            *reason = tr("значение \"%1\" в \"params\" не число, не текст и не флажок")
+                          .arg(QString::fromStdString(it.name()));
+            return false;
+        }
+    }
+    file->params = *params;
+    return true;
+}
+
+} // namespace
+
+bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason)
+{
+    *file = ParamsFile();
+    Json::Value root;
+    std::string technical;
+    if (!parseJsonText(QString::fromUtf8(bytes), root, &technical)) {
+        *reason = tr("текст не разбирается как JSON");
+        if (!technical.empty())
+            *reason += QStringLiteral("\n\n") + QString::fromStdString(technical).trimmed();
+        return false;
+    }
+    if (!root.isObject()) {
+        *reason = tr("верхний уровень не объект JSON");
+        return false;
+    }
+    return checkInfo(root, file, reason) && checkParams(root, file, reason);
+}
+
+ImportPlan planImport(ParamsModel *model, libzorv_handle handle, const ParamsFile &file,
+                      const ProgressReport &progress)
+{
+    ImportPlan plan;
+    plan.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
+        if (!item->readFromDevice(handle) || !isFileType(item->type()))
+            return;
+        const std::string key = std::to_string(item->number());
+        const Json::Value *member = file.params.find(key.data(), key.data() + key.size());
+        if (!member)
+            return;
+        Acceptance acceptance;
+        try {
+            acceptance = acceptFileValue(*item, *member);
+        } catch (const std::exception &e) {
+            acceptance.refusal = tr("значение не прочитано (%1)").arg(QString::fromUtf8(e.what()));
+        }
+        if (!acceptance.accepted()) {
+            plan.refused << QStringLiteral("- %1 (%2): %3")
+                                .arg(item->name(), QString::number(item->number()), acceptance.refusal);
+            return;
+        }
+        if (!holdsValue(*item, acceptance.role, acceptance.value))
+            plan.changes.append({item, acceptance.role, acceptance.value});
+    });
+    return plan;
+}
+
+QVariant editedValue(const ImportChange &change)
+{
+    if (change.role == ListKeyRole)
+        return change.item->listValues().value(change.value.toInt());
+    return change.value;
+}
+
+void applyImport(const QVector<ImportChange> &changes)
+{
+    for (const ImportChange &change : changes)
+        change.item->setData(change.role, change.value);
+}

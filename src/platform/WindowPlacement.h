@@ -1,0 +1,14 @@
+// Where a window of ours is placed on the screen.
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace platform {
+
+// Moves the window so that its frame is centred over the area (screen coordinates), kept on
+// the screen under the area's centre, where its title bar can be reached.
+void centreWindowOver(QWidget *window, const QRect &area);
+
+} // namespace platform

@@ -1,0 +1,511 @@
+// The library as a host developer gets it: installed into a staging prefix, the example hosts
+// built from outside the tree against it, run on the simulated driver core and driven to "ОК"
+// and to "Отмена"; and the Debian packages made from the same build.
+#include "VirtualDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+    QString describe() const
+    {
+        return QStringLiteral("exit %1%2\n--- stdout\n%3\n--- stderr\n%4")
+            .arg(exitCode)
+            .arg(finished ? QString() : QStringLiteral(" (did not finish)"), out, err);
+    }
+};
+
+Run runProcess(const QString &program, const QStringList &args, const QProcessEnvironment &env, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString sanitizeFlags()
+{
+    return QStringLiteral(ZORV_EXAMPLES_SANITIZE);
+}
+
+// What the hosts run with: the simulated driver core's default world, no real display.
+QProcessEnvironment hostEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // As in a user's session; Qt would warn that there is none.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
+    env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
+    if (!sanitizeFlags().isEmpty()) {
+        // The host driver is preloaded ahead of the sanitizer runtime that the host links.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+    }
+    return env;
+}
+
+} // namespace
+
+class ExamplesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installedFiles_data();
+    void installedFiles();
+    void sonames_data();
+    void sonames();
+    void versionMacros();
+    void packageVersion_data();
+    void packageVersion();
+    void hosts_data();
+    void hosts();
+    void debianPackages_data();
+    void debianPackages();
+    void hostOnPackages();
+
+private:
+    void checkHostRun(const Run &r, int result, bool printsSettings);
+    QProcessEnvironment drivenHostEnvironment(const QString &steps) const;
+    void makePackages();
+    QString packageFile(const QString &package) const;
+    QString stage(const QString &path = QString()) const { return m_dir.path() + QStringLiteral("/stage/") + path; }
+    QString libdir() const { return stage(QStringLiteral(ZORV_LIBDIR)); }
+    QString work(const QString &path) const { return m_dir.path() + QLatin1Char('/') + path; }
+    QString runtimeDir() const { return work(QStringLiteral("runtime")); }
+    QString pkgConfigPath() const { return libdir() + QStringLiteral("/pkgconfig"); }
+    QStringList cmakeConfigure(const QString &source, const QString &binary) const;
+    void buildExamples();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<VirtualDisplay> m_display;
+    QMap<QString, Run> m_builds;
+    bool m_packagesMade = false;
+};
+
+QStringList ExamplesTest::cmakeConfigure(const QString &source, const QString &binary) const
+{
+    QStringList args{QStringLiteral("-S"), source, QStringLiteral("-B"), binary, QStringLiteral("-G"),
+                     QStringLiteral("Ninja"), QStringLiteral("-DCMAKE_PREFIX_PATH=") + stage()};
+    if (!sanitizeFlags().isEmpty()) {
+        for (const char *var : {"CMAKE_C_FLAGS", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"})
+            args << QStringLiteral("-D%1=%2").arg(QLatin1String(var), sanitizeFlags());
+    }
+    return args;
+}
+
+void ExamplesTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(runtimeDir()));
+    QVERIFY(QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const Run install = runProcess(QStringLiteral(ZORV_CMAKE),
+                                   {QStringLiteral("--install"), QStringLiteral(ZORV_BINARY_DIR),
+                                    QStringLiteral("--prefix"), stage()},
+                                   QProcessEnvironment::systemEnvironment(), 120000);
+    QVERIFY2(install.finished && install.exitCode == 0, qPrintable(install.describe()));
+    buildExamples();
+    m_display = std::make_unique<VirtualDisplay>();
+}
+
+// Every example is built at once, each from outside the tree, the C host also by hand with
+// the compiler and pkg-config alone.
+void ExamplesTest::buildExamples()
+{
+    const QString cmake = QStringLiteral(ZORV_CMAKE);
+    QMap<QString, QString> scripts;
+    for (const char *example : {"host", "qt-host", "x11-host", "glib-host"}) {
+        const QString name = QLatin1String(example);
+        const QString source = QStringLiteral(ZORV_SOURCE_DIR "/examples/") + name;
+        const QString binary = work(QStringLiteral("build-") + name);
+        QStringList configure = cmakeConfigure(source, binary);
+        for (QString &arg : configure)
+            arg = QLatin1Char('\'') + arg + QLatin1Char('\'');
+        scripts[name] = QStringLiteral("'%1' %2 && '%1' --build '%3'").arg(cmake, configure.join(QLatin1Char(' ')), binary);
+    }
+    scripts[QStringLiteral("host-cc")] =
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags --libs zorv10_gui zorv10_sim)")
+            .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("host-cc")),
+                 QStringLiteral(ZORV_SOURCE_DIR "/examples/host/host.c"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
+    QMap<QString, QProcess *> running;
+    for (auto it = scripts.cbegin(); it != scripts.cend(); ++it) {
+        auto *p = new QProcess(this);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), it.value()});
+        running[it.key()] = p;
+    }
+    for (auto it = running.cbegin(); it != running.cend(); ++it) {
+        Run r;
+        r.finished = it.value()->waitForFinished(240000);
+        r.exitCode = r.finished && it.value()->exitStatus() == QProcess::NormalExit ? it.value()->exitCode() : -1;
+        r.out = QString::fromUtf8(it.value()->readAll());
+        m_builds[it.key()] = r;
+        it.value()->kill();
+        it.value()->waitForFinished();
+        delete it.value();
+    }
+}
+
+void ExamplesTest::installedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("linksTo");
+    const QString lib = QStringLiteral(ZORV_LIBDIR "/");
+    const QString full = QStringLiteral("libzorv10_gui.so." ZORV_VERSION);
+    const QString soname = QStringLiteral("libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    QTest::newRow("library") << lib + full << QString();
+    QTest::newRow("soname link") << lib + soname << full;
+    QTest::newRow("link for the linker") << lib + QStringLiteral("libzorv10_gui.so") << soname;
+    QTest::newRow("driver core interface") << QStringLiteral("include/zorv10/libzorv10.h") << QString();
+    QTest::newRow("entry point") << QStringLiteral("include/zorv10/zorv10_gui.h") << QString();
+    QTest::newRow("version header") << QStringLiteral("include/zorv10/zorv10_gui_version.h") << QString();
+    QTest::newRow("cmake package") << lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfig.cmake") << QString();
+    QTest::newRow("cmake package version") << lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfigVersion.cmake") << QString();
+    QTest::newRow("pkg-config library") << lib + QStringLiteral("pkgconfig/zorv10_gui.pc") << QString();
+    QTest::newRow("pkg-config simulation") << lib + QStringLiteral("pkgconfig/zorv10_sim.pc") << QString();
+    QTest::newRow("simulated driver core") << lib + QStringLiteral("zorv10-sim/libzorv10.so") << QString();
+    QTest::newRow("simulation control") << QStringLiteral("include/zorv10-sim/zorv10_sim.h") << QString();
+    QTest::newRow("network register") << QStringLiteral("bin/zorv10-netdevice") << QString();
+    QTest::newRow("world format") << QStringLiteral("share/zorv10-sim/WORLD.md") << QString();
+    QTest::newRow("example world") << QStringLiteral("share/zorv10-sim/worlds/example.json") << QString();
+}
+
+void ExamplesTest::installedFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, linksTo);
+    const QFileInfo file(stage(path));
+    QVERIFY2(file.exists(), qPrintable(file.filePath()));
+    if (linksTo.isEmpty())
+        QVERIFY2(!file.isSymLink(), qPrintable(file.filePath()));
+    else
+        QCOMPARE(QFile::symLinkTarget(file.filePath()), file.absolutePath() + QLatin1Char('/') + linksTo);
+}
+
+void ExamplesTest::sonames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("soname");
+    QTest::newRow("library") << QStringLiteral(ZORV_LIBDIR "/libzorv10_gui.so." ZORV_VERSION)
+                             << QStringLiteral("libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    // The simulated core stands for the real one: same name, but never where the real one is.
+    QTest::newRow("simulated driver core") << QStringLiteral(ZORV_LIBDIR "/zorv10-sim/libzorv10.so")
+                                           << QStringLiteral("libzorv10.so");
+}
+
+void ExamplesTest::sonames()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, soname);
+    const Run r = runProcess(QStringLiteral("readelf"), {QStringLiteral("-d"), stage(path)},
+                             QProcessEnvironment::systemEnvironment(), 30000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.contains(QStringLiteral("Library soname: [%1]").arg(soname)), qPrintable(r.out));
+    QVERIFY2(!QFileInfo::exists(libdir() + QStringLiteral("/libzorv10.so")), "a driver core next to the library");
+}
+
+void ExamplesTest::versionMacros()
+{
+    const QString source = work(QStringLiteral("version.c"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#include <zorv10/zorv10_gui.h>\n#include <stdio.h>\n"
+               "int main(void) { printf(\"%d.%d.%d %s\\n\", ZORV10_GUI_VERSION_MAJOR, ZORV10_GUI_VERSION_MINOR,"
+               " ZORV10_GUI_VERSION_PATCH, ZORV10_GUI_VERSION); return 0; }\n");
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
+    const QString program = work(QStringLiteral("version"));
+    const Run build = runProcess(QStringLiteral("/bin/sh"),
+                                 {QStringLiteral("-c"), QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui)")
+                                                            .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), program, source)},
+                                 env, 60000);
+    QVERIFY2(build.exitCode == 0, qPrintable(build.describe()));
+    const Run run = runProcess(program, {}, hostEnvironment(runtimeDir()), 30000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
+    QCOMPARE(run.out.trimmed(), QStringLiteral(ZORV_VERSION " " ZORV_VERSION));
+}
+
+void ExamplesTest::packageVersion_data()
+{
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("the same version") << QStringLiteral(ZORV_VERSION) << true;
+    QTest::newRow("the major version alone") << QString::number(ZORV_VERSION_MAJOR) << true;
+    QTest::newRow("an older minor version") << QStringLiteral("%1.0").arg(ZORV_VERSION_MAJOR) << true;
+    QTest::newRow("a newer minor version") << QStringLiteral("%1.99").arg(ZORV_VERSION_MAJOR) << false;
+    QTest::newRow("an older major version") << QString::number(ZORV_VERSION_MAJOR - 1) << false;
+    QTest::newRow("a newer major version") << QString::number(ZORV_VERSION_MAJOR + 1) << false;
+}
+
+void ExamplesTest::packageVersion()
+{
+    QFETCH(QString, requested);
+    QFETCH(bool, found);
+    const QString dir = work(QStringLiteral("find-") + requested);
+    QVERIFY(QDir().mkpath(dir));
+    QFile file(dir + QStringLiteral("/CMakeLists.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(find LANGUAGES NONE)\n"
+                              "find_package(zorv10_gui %1 REQUIRED COMPONENTS sim)\n"
+                              "if(NOT TARGET zorv10::gui OR NOT TARGET zorv10::sim)\n"
+                              "  message(FATAL_ERROR \"targets missing\")\nendif()\n")
+                   .arg(requested)
+                   .toUtf8());
+    file.close();
+    const Run r = runProcess(QStringLiteral(ZORV_CMAKE), cmakeConfigure(dir, dir + QStringLiteral("/build")),
+                             QProcessEnvironment::systemEnvironment(), 60000);
+    QVERIFY2(r.finished, qPrintable(r.describe()));
+    QVERIFY2((r.exitCode == 0) == found, qPrintable(r.describe()));
+}
+
+void ExamplesTest::hosts_data()
+{
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("printsSettings");
+
+    // Each host types an address into the dialog before leaving it: only "ОК" may keep it.
+    const QString typed = QStringLiteral("leIPAddress=127.0.0.2,");
+    struct Host {
+        const char *name;
+        const char *build;
+        const char *program;
+        const char *before;
+        const char *after;
+        bool printsSettings;
+    };
+    const Host hosts[] = {
+        {"c host", "host", "build-host/zorv10_demo_host", "", "", true},
+        {"c host built by hand", "host-cc", "host-cc", "", "", true},
+        {"qt host", "qt-host", "build-qt-host/zorv10_qt_host", "actionDriverSettings,", ",actionQuit", true},
+        {"x11 host", "x11-host", "build-x11-host/zorv10_x11_host", "", "", false},
+        {"glib host", "glib-host", "build-glib-host/zorv10_glib_host", "", "", false},
+    };
+    for (const Host &host : hosts) {
+        for (const bool ok : {true, false}) {
+            const QString steps = QLatin1String(host.before) + typed + QLatin1String(ok ? "pbtnOk" : "pbtnCancel")
+                + QLatin1String(host.after);
+            QTest::addRow("%s, %s", host.name, ok ? "ОК" : "Отмена")
+                << QString::fromLatin1(host.build) << QString::fromLatin1(host.program) << steps << (ok ? 0 : 1)
+                << host.printsSettings;
+        }
+    }
+}
+
+void ExamplesTest::hosts()
+{
+    QFETCH(QString, build);
+    QFETCH(QString, program);
+    QFETCH(QString, steps);
+    QFETCH(int, result);
+    QFETCH(bool, printsSettings);
+
+    QVERIFY2(m_builds.contains(build), qPrintable(build));
+    const Run &built = m_builds[build];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+
+    QProcessEnvironment env = drivenHostEnvironment(steps);
+    // Built by hand with pkg-config's link line alone: the staging prefix is not one the
+    // loader searches (the simulated core is found through its rpath).
+    if (build == QStringLiteral("host-cc"))
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libdir());
+    if (build == QStringLiteral("x11-host")) {
+        if (!m_display->isRunning())
+            QSKIP("no X server could be started (Xvfb)");
+        env.insert(QStringLiteral("DISPLAY"), m_display->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    const Run r = runProcess(work(program), {}, env, 90000);
+    checkHostRun(r, result, printsSettings);
+    if (QTest::currentTestFailed())
+        return;
+    if (build == QStringLiteral("glib-host")) {
+        // The host ends its loop from its own timer, five ticks after the dialog returned.
+        static const QRegularExpression ticks(QStringLiteral("timer ticks: \\d+ before the dialog returned, (\\d+) after"));
+        const QRegularExpressionMatch m = ticks.match(r.out);
+        QVERIFY2(m.hasMatch(), qPrintable(r.describe()));
+        QCOMPARE(m.captured(1).toInt(), 5);
+    }
+}
+
+void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
+{
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
+    QVERIFY2(r.out.contains(QStringLiteral("result: %1\n").arg(result)), qPrintable(r.describe()));
+    if (printsSettings) {
+        static const QRegularExpression typedAddress(QStringLiteral("\"IPAddress\"\\s*:\\s*\"127\\.0\\.0\\.2\""));
+        QVERIFY2(r.out.contains(QStringLiteral("settings: ")), qPrintable(r.describe()));
+        QVERIFY2(r.out.contains(typedAddress) == (result == 0), qPrintable(r.describe()));
+    }
+    // Nothing on stderr, but for what the offscreen platform itself says of every sized window.
+    QStringList errors = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    errors.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+    QVERIFY2(errors.isEmpty(), qPrintable(r.describe()));
+}
+
+QProcessEnvironment ExamplesTest::drivenHostEnvironment(const QString &steps) const
+{
+    QProcessEnvironment env = hostEnvironment(runtimeDir());
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZORV_HOST_DRIVER));
+    env.insert(QStringLiteral("ZORV_HOST_STEPS"), steps);
+    return env;
+}
+
+void ExamplesTest::debianPackages_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("depends");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("notFiles");
+    const QString lib = QStringLiteral("./usr/" ZORV_LIBDIR "/");
+    const QString major = QString::number(ZORV_VERSION_MAJOR);
+    QTest::newRow("library") << QStringLiteral("libzorv10-gui") + major << QStringLiteral("libqt5widgets5")
+                             << QStringList{lib + QStringLiteral("libzorv10_gui.so." ZORV_VERSION),
+                                            lib + QStringLiteral("libzorv10_gui.so.") + major,
+                                            QStringLiteral("./usr/share/doc/libzorv10-gui") + major + QStringLiteral("/copyright")}
+                             << QStringList{lib + QStringLiteral("libzorv10_gui.so"), QStringLiteral("./usr/include/")};
+    QTest::newRow("development files")
+        << QStringLiteral("libzorv10-gui-dev") << QStringLiteral("libzorv10-gui") + major + QStringLiteral(" (= " ZORV_VERSION ")")
+        << QStringList{lib + QStringLiteral("libzorv10_gui.so"), QStringLiteral("./usr/include/zorv10/zorv10_gui.h"),
+                       QStringLiteral("./usr/include/zorv10/libzorv10.h"), QStringLiteral("./usr/include/zorv10/zorv10_gui_version.h"),
+                       lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfig.cmake"),
+                       lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfigVersion.cmake"),
+                       lib + QStringLiteral("pkgconfig/zorv10_gui.pc")}
+        << QStringList{lib + QStringLiteral("libzorv10_gui.so." ZORV_VERSION), lib + QStringLiteral("zorv10-sim/")};
+    QTest::newRow("simulated driver core")
+        << QStringLiteral("zorv10-sim") << QStringLiteral("libjsoncpp")
+        << QStringList{lib + QStringLiteral("zorv10-sim/libzorv10.so"), QStringLiteral("./usr/bin/zorv10-netdevice"),
+                       QStringLiteral("./usr/share/zorv10-sim/WORLD.md"), QStringLiteral("./usr/share/zorv10-sim/worlds/example.json"),
+                       lib + QStringLiteral("pkgconfig/zorv10_sim.pc"), lib + QStringLiteral("cmake/zorv10_gui/zorv10_simTargets.cmake")}
+        << QStringList{lib + QStringLiteral("libzorv10.so"), QStringLiteral("./usr/include/zorv10/")};
+}
+
+// The packages are made with CPack from this build tree, as scripts/package does from a
+// release build of its own; dpkg-deb reads their control fields and file lists.
+void ExamplesTest::debianPackages()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, depends);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, notFiles);
+
+    makePackages();
+    if (QTest::currentTestFailed())
+        return;
+    const QString deb = packageFile(package);
+    QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(work(QStringLiteral("dist"))).entryList(QDir::Files).join(QLatin1Char(' '))));
+
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Run fields = runProcess(QStringLiteral("dpkg-deb"),
+                                  {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
+                                   QStringLiteral("Depends")},
+                                  env, 30000);
+    QVERIFY2(fields.exitCode == 0, qPrintable(fields.describe()));
+    QVERIFY2(fields.out.contains(QStringLiteral("Package: ") + package + QLatin1Char('\n')), qPrintable(fields.out));
+    QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_VERSION "\n")), qPrintable(fields.out));
+    QVERIFY2(fields.out.contains(depends), qPrintable(fields.out));
+
+    const Run contents = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, env, 30000);
+    QVERIFY2(contents.exitCode == 0, qPrintable(contents.describe()));
+    QStringList paths;
+    for (const QString &line : contents.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // "-rw-r--r-- root/root 123 2026-01-01 00:00 ./usr/lib/x -> target"
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 6)
+            paths << words.at(5);
+    }
+    for (const QString &file : files)
+        QVERIFY2(paths.contains(file), qPrintable(file + QStringLiteral(" not in\n") + contents.out));
+    // A name ending in "/" stands for everything below that directory.
+    for (const QString &file : notFiles) {
+        for (const QString &path : paths) {
+            const bool below = file.endsWith(QLatin1Char('/')) ? path.startsWith(file) : path == file;
+            QVERIFY2(!below, qPrintable(path + QStringLiteral(" should not be in ") + package));
+        }
+    }
+}
+
+void ExamplesTest::makePackages()
+{
+    if (m_packagesMade)
+        return;
+    const Run cpack = runProcess(QStringLiteral(ZORV_CPACK),
+                                 {QStringLiteral("--config"), QStringLiteral(ZORV_BINARY_DIR "/CPackConfig.cmake"),
+                                  QStringLiteral("-B"), work(QStringLiteral("dist"))},
+                                 QProcessEnvironment::systemEnvironment(), 180000);
+    QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.describe()));
+    m_packagesMade = true;
+}
+
+QString ExamplesTest::packageFile(const QString &package) const
+{
+    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_VERSION));
+}
+
+// The packages hold all a host needs: unpacked into an empty root, the Qt host builds against
+// them alone and runs.
+void ExamplesTest::hostOnPackages()
+{
+    makePackages();
+    if (QTest::currentTestFailed())
+        return;
+    const QString root = work(QStringLiteral("root"));
+    const QString major = QString::number(ZORV_VERSION_MAJOR);
+    for (const QString &package : {QStringLiteral("libzorv10-gui") + major, QStringLiteral("libzorv10-gui-dev"),
+                                   QStringLiteral("zorv10-sim")}) {
+        const Run unpack = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), packageFile(package), root},
+                                      QProcessEnvironment::systemEnvironment(), 30000);
+        QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.describe()));
+    }
+    const QString binary = work(QStringLiteral("build-qt-host-on-packages"));
+    QStringList configure = cmakeConfigure(QStringLiteral(ZORV_SOURCE_DIR "/examples/qt-host"), binary);
+    configure.replaceInStrings(QRegularExpression(QStringLiteral("^-DCMAKE_PREFIX_PATH=.*")),
+                               QStringLiteral("-DCMAKE_PREFIX_PATH=") + root + QStringLiteral("/usr"));
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Run configured = runProcess(QStringLiteral(ZORV_CMAKE), configure, env, 120000);
+    QVERIFY2(configured.exitCode == 0, qPrintable(configured.describe()));
+    const Run built = runProcess(QStringLiteral(ZORV_CMAKE), {QStringLiteral("--build"), binary}, env, 180000);
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+
+    const Run r = runProcess(binary + QStringLiteral("/zorv10_qt_host"), {},
+                             drivenHostEnvironment(QStringLiteral("actionDriverSettings,leIPAddress=127.0.0.2,pbtnOk,actionQuit")),
+                             90000);
+    checkHostRun(r, 0, true);
+}
+
+QTEST_GUILESS_MAIN(ExamplesTest)
+#include "tst_examples.moc"
