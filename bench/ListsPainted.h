@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 class ListsPaintedWatcher : public QObject
@@ -82,3 +85,24 @@ inline void rejectLater(QWidget *dialog)
     if (d)
         QMetaObject::invokeMethod(d, [d] { d->reject(); }, Qt::QueuedConnection);
 }
+
+// A dialog whose lists never show would keep a bench waiting for ever: past the deadline the
+// program says so and ends at once (nothing of a half-open dialog is worth tearing down).
+class PaintDeadline
+{
+public:
+    explicit PaintDeadline(int ms = 30000)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(ms);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            std::fprintf(stderr, "the lists were not painted in time\n");
+            std::_Exit(1);
+        });
+    }
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};

@@ -52,6 +52,9 @@ int main(int argc, char **argv)
     BenchFigure f{"opening: cold process start to lists painted", "ms", {}, {}, 1.3};
     bool painted = true;
     const auto run = [&painted](const QString &program) {
+        // After a failure the figure is lost anyway: no more starts.
+        if (!painted)
+            return -1.0;
         const double ms = startToPainted(program);
         if (ms < 0) {
             std::fprintf(stderr, "%s did not report its lists painted\n", qPrintable(program));

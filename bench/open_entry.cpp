@@ -20,6 +20,7 @@ constexpr int Repeats = 60;
 
 struct Opening {
     QElapsedTimer timer;
+    PaintDeadline deadline;
     double paintedMs = -1;
 };
 
@@ -27,12 +28,14 @@ struct Opening {
 void closeWhenPainted(Opening &opening, QWidget *dialog)
 {
     opening.paintedMs = static_cast<double>(opening.timer.nsecsElapsed()) / 1e6;
+    opening.deadline.stop();
     rejectLater(dialog);
 }
 
 double openOurs(Opening &opening, libzorv_handle handle)
 {
     opening.paintedMs = -1;
+    opening.deadline.start();
     opening.timer.start();
     libzorv_gui_show_properties(handle, 2, nullptr, "");
     return opening.paintedMs;
@@ -41,6 +44,7 @@ double openOurs(Opening &opening, libzorv_handle handle)
 double openBare(Opening &opening, libzorv_handle handle)
 {
     opening.paintedMs = -1;
+    opening.deadline.start();
     opening.timer.start();
     QDialog dialog;
     Ui::ZorvSettingsDialog ui;

@@ -15,6 +15,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ListsPaintedWatcher watcher(reportPaintedAndClose);
     app.installEventFilter(&watcher);
+    PaintDeadline deadline;
+    deadline.start();
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);
     QDialog dialog;

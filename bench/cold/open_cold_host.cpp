@@ -14,6 +14,7 @@ namespace {
 void watchPaints()
 {
     QCoreApplication::instance()->installEventFilter(new ListsPaintedWatcher(reportPaintedAndClose));
+    (new PaintDeadline)->start();
 }
 
 } // namespace
