@@ -75,6 +75,8 @@ private slots:
 private:
     // Waits until every shown list box of the form has painted at least once more.
     bool waitForPaints(const Form &form);
+    // Fills the form's lists, shows it and waits until it has painted.
+    bool showFilled(Form &form);
 
     std::unique_ptr<ListsPaintedWatcher> m_watcher;
     std::unique_ptr<PaintCounter> m_counter;
@@ -115,6 +117,14 @@ bool TestListsPainted::waitForPaints(const Form &form)
         }
         return true;
     });
+}
+
+bool TestListsPainted::showFilled(Form &form)
+{
+    m_counter->painted.clear();
+    form.fill();
+    form.dialog.show();
+    return QTest::qWaitForWindowExposed(&form.dialog) && waitForPaints(form);
 }
 
 void TestListsPainted::firesWhenTheListsArePainted_data()
@@ -160,10 +170,7 @@ void TestListsPainted::firesWhenTheListsArePainted()
 void TestListsPainted::otherWindowsAreNotWatched()
 {
     Form other(QStringLiteral("SomeOtherDialog"));
-    other.fill();
-    other.dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other.dialog));
-    QVERIFY(waitForPaints(other));
+    QVERIFY(showFilled(other));
     QCOMPARE(m_fired, 0);
 }
 
@@ -172,11 +179,7 @@ void TestListsPainted::firesOncePerDialog()
     {
         Form first;
         m_form = &first;
-        m_counter->painted.clear();
-        first.fill();
-        first.dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&first.dialog));
-        QVERIFY(waitForPaints(first));
+        QVERIFY(showFilled(first));
         QCOMPARE(m_fired, 1);
         // Later paints of the same dialog are not another opening.
         QVERIFY(waitForPaints(first));
@@ -185,11 +188,7 @@ void TestListsPainted::firesOncePerDialog()
     }
     Form second;
     m_form = &second;
-    m_counter->painted.clear();
-    second.fill();
-    second.dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&second.dialog));
-    QVERIFY(waitForPaints(second));
+    QVERIFY(showFilled(second));
     QCOMPARE(m_fired, 2);
     QVERIFY(m_listsInWhenFired);
 }
