@@ -69,8 +69,10 @@ int main(int argc, char **argv)
     waitUntilShown(dialog);
     zorvsim_set_delay("libzorv_get_remote_server_info", loadDelayMs);
 
-    // Leaving the server address field reloads the lists through the dialog's own wait.
+    // Leaving the server address field with a new address reloads the lists through the
+    // dialog's own wait (the known server of the default world).
     auto *address = dialog.findChild<QLineEdit *>(QStringLiteral("leRemoteAddr"));
+    address->setText(QStringLiteral("192.0.2.10"));
     const Sample ours = measure([&] { QMetaObject::invokeMethod(address, "editingFinished"); });
 
     // The same pending load waited for by calling processEvents() again and again.

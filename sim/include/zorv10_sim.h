@@ -64,6 +64,26 @@ ZORVSIM_API void zorvsim_clear_trace(void);
 /* The id that the trace uses for a handle (0 for an unknown one). */
 ZORVSIM_API int zorvsim_handle_id(void *handle);
 
+/* Calls hook(function, context) at the start of every driver core call, on the thread that
+ * makes it (null: no hook). The hook runs with the simulated core's lock held: it must not call
+ * the driver core or this interface. Reset removes it. */
+typedef void (*zorvsim_call_hook)(const char *function, void *context);
+ZORVSIM_API void zorvsim_set_call_hook(zorvsim_call_hook hook, void *context);
+
+/* Makes libzorv_get_settings of `handle` return `text` (UTF-8) exactly as given, whatever it
+ * is, until the handle's next accepted libzorv_set_settings. */
+ZORVSIM_API void zorvsim_set_settings_text(void *handle, const char *text);
+
+/* keep != 0: libzorv_set_settings keeps keys that are not settings with their values, as a
+ * newer driver core that knows more keys does (and libzorv_get_settings returns them). Off at
+ * reset. */
+ZORVSIM_API void zorvsim_keep_unknown_settings(int keep);
+
+/* The choice list (or mapping) `name` that libzorv_util_mapping gives is `text` exactly as
+ * given, on every machine, in place of the world's; an empty or null text removes it. Reset
+ * removes them all. */
+ZORVSIM_API void zorvsim_set_list_text(const char *name, const char *text);
+
 /* Handles alive and device connections open, over all handles. */
 ZORVSIM_API int zorvsim_live_handles(void);
 ZORVSIM_API int zorvsim_open_connections(void);

@@ -9,6 +9,7 @@ namespace sim {
 Call::Call(const char *function, const void *handle, std::string arguments)
     : sim_(Sim::instance()), lock_(sim_.mutex), function_(function), arguments_(std::move(arguments))
 {
+    sim_.control.callHook(function_);
     const int delay = sim_.control.delayMs(function_);
     if (delay > 0)
         unlocked([delay] { std::this_thread::sleep_for(std::chrono::milliseconds(delay)); });

@@ -42,6 +42,24 @@ void Control::reset()
     quirks_.clear();
     trace_.clear();
     log_.clear();
+    hook_ = nullptr;
+    hookContext_ = nullptr;
+    keepUnknownSettings_ = false;
+    listTexts_.clear();
+}
+
+void Control::setListText(const std::string &name, const std::string &text)
+{
+    if (text.empty())
+        listTexts_.erase(name);
+    else
+        listTexts_[name] = text;
+}
+
+const std::string *Control::listText(const std::string &name) const
+{
+    const auto found = listTexts_.find(name);
+    return found == listTexts_.end() ? nullptr : &found->second;
 }
 
 void Control::setFault(Fault fault)

@@ -2,6 +2,7 @@
 // and what it records for them: the call trace and the log.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,26 @@ public:
     const std::string &traceText() const { return trace_; }
     void clearTrace() { trace_.clear(); }
 
+    // Called at the start of every call, on the calling thread.
+    using CallHook = void (*)(const char *function, void *context);
+    void setCallHook(CallHook hook, void *context)
+    {
+        hook_ = hook;
+        hookContext_ = context;
+    }
+    void callHook(const std::string &function) const
+    {
+        if (hook_)
+            hook_(function.c_str(), hookContext_);
+    }
+
+    void setKeepUnknownSettings(bool keep) { keepUnknownSettings_ = keep; }
+    bool keepUnknownSettings() const { return keepUnknownSettings_; }
+
+    // A list's text as given, in place of the world's list ("" removes it).
+    void setListText(const std::string &name, const std::string &text);
+    const std::string *listText(const std::string &name) const;
+
     void log(const std::string &line) { log_ += line; }
     const std::string &logText() const { return log_; }
     void clearLog() { log_.clear(); }
@@ -52,6 +73,10 @@ private:
     std::vector<std::pair<std::string, TextQuirk>> quirks_;
     std::string trace_;
     std::string log_;
+    CallHook hook_ = nullptr;
+    void *hookContext_ = nullptr;
+    bool keepUnknownSettings_ = false;
+    std::map<std::string, std::string> listTexts_;
 };
 
 } // namespace sim

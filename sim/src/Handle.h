@@ -21,6 +21,7 @@ struct Connection {
 struct Handle {
     int id = 0;
     Json::Value settings;                        // all settings keys, typed
+    std::optional<std::string> settingsText;     // given by zorvsim_set_settings_text, until set_settings
     std::map<std::string, Json::Value> pending;  // single settings not yet applied
     std::map<int, ParamValue> params;
     int errorCode = 0;

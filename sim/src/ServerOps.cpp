@@ -40,7 +40,9 @@ int utilMapping(Call &call)
     Handle &handle = *call.handle();
     const std::string name = handle.param(mappingName).asText();
     std::string text;
-    if (name == "GuiParametersMapping") {
+    if (const std::string *given = call.sim().control.listText(name)) {
+        text = *given;
+    } else if (name == "GuiParametersMapping") {
         text = call.sim().world.mappingText(machine);
     } else {
         Json::Value list;

@@ -34,6 +34,7 @@ int adopt(Call &call, const Json::Value &settings)
     if (!validate(call, settings, error))
         return call.fail(Error::BadSettings, "Некорректные настройки: " + error);
     call.handle()->settings = settings;
+    call.handle()->settingsText.reset();
     return call.succeed();
 }
 
@@ -42,7 +43,8 @@ int adopt(Call &call, const Json::Value &settings)
 int getSettings(Call &call, wchar_t *buffer, int size)
 {
     call.succeed();
-    return writeText(call, styledJson(call.handle()->settings), buffer, size);
+    const Handle &handle = *call.handle();
+    return writeText(call, handle.settingsText ? *handle.settingsText : styledJson(handle.settings), buffer, size);
 }
 
 int setSettings(Call &call, const wchar_t *text)
@@ -56,6 +58,8 @@ int setSettings(Call &call, const wchar_t *text)
     Json::Value settings = call.handle()->settings;
     for (const std::string &key : given.getMemberNames()) {
         const SettingKey *setting = findSetting(key);
+        if (!setting && call.sim().control.keepUnknownSettings())
+            settings[key] = given[key];
         if (setting && !convertSetting(*setting, given[key], settings[key]))
             return call.fail(Error::BadSettings, "Некорректные настройки: недопустимое значение «" + key + "»");
     }

@@ -142,6 +142,37 @@ void zorvsim_clear_log(void)
     sim.control.clearLog();
 }
 
+void zorvsim_set_call_hook(zorvsim_call_hook hook, void *context)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.control.setCallHook(hook, context);
+}
+
+void zorvsim_set_settings_text(void *handle, const char *text)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    if (const auto found = sim.find(handle))
+        found->settingsText = textOrEmpty(text);
+}
+
+void zorvsim_keep_unknown_settings(int keep)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.control.setKeepUnknownSettings(keep != 0);
+}
+
+void zorvsim_set_list_text(const char *name, const char *text)
+{
+    if (!name)
+        return;
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.control.setListText(name, textOrEmpty(text));
+}
+
 int zorvsim_handle_id(void *handle)
 {
     Sim &sim = Sim::instance();

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include <QCoreApplication>
+
 // One table of fields, keys and kinds serves reading and writing alike.
 template <typename Visitor> void Settings::forEachField(Visitor &&visit)
 {
@@ -98,30 +100,88 @@ void registerSettingsMetaType()
     qRegisterMetaType<Settings>("Settings");
 }
 
+namespace {
+
+QString readFailure(const QString &reason)
+{
+    return QCoreApplication::translate("Settings", "Не удалось прочитать настройки драйвера: %1").arg(reason);
+}
+
+} // namespace
+
+SettingsReading readSettingsText(libzorv_handle handle)
+{
+    SettingsReading reading;
+    int reported = 0;
+    try {
+        reading.text = readDriverText(
+            [handle, &reported](wchar_t *buffer, int size) {
+                reported = libzorv_get_settings(handle, buffer, size);
+                return reported;
+            },
+            512);
+        if (reported < 0) {
+            // A failing call says why in the handle; a negative length without an error is the
+            // driver core's own fault.
+            if (libzorv_error_code(handle) != 0)
+                throwIfFailed(handle, reported);
+            throw DriverException(kLibraryErrorCode,
+                                  QCoreApplication::translate("Settings", "Драйвер сообщил недопустимую длину текста: %1")
+                                      .arg(reported));
+        }
+    } catch (const std::exception &e) {
+        reading.text.clear();
+        reading.failure = readFailure(QString::fromUtf8(e.what()));
+        return reading;
+    }
+    if (!parseJsonText(reading.text, reading.object) || !reading.object.isObject()) {
+        reading.object = Json::Value();
+        reading.failure = readFailure(QCoreApplication::translate("Settings", "текст настроек не является объектом JSON"));
+    }
+    return reading;
+}
+
 Settings readSettings(libzorv_handle handle)
 {
-    QString text;
-    try {
-        text = readDriverText(
-            [handle](wchar_t *buffer, int size) { return libzorv_get_settings(handle, buffer, size); },
-            512);
-    } catch (const std::exception &) {
-        return Settings();
+    const SettingsReading reading = readSettingsText(handle);
+    return reading.ok() ? Settings(reading.object) : Settings();
+}
+
+Json::Value settingsWithChanges(const Json::Value &base, const Settings &shown, const Settings &collected)
+{
+    Json::Value result = base.isObject() ? base : Json::Value(Json::objectValue);
+    const Json::Value before = shown.toJson();
+    const Json::Value after = collected.toJson();
+    for (const std::string &key : after.getMemberNames()) {
+        if (!result.isMember(key) || after[key] != before[key])
+            result[key] = after[key];
     }
-    Json::Value root;
-    if (!parseJsonText(text, root) || !root.isObject())
-        return Settings();
-    return Settings(root);
+    return result;
+}
+
+QString settingsText(const Json::Value &object)
+{
+    Json::StyledWriter writer;
+    QString text = QString::fromStdString(writer.write(object));
+    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
 QString settingsText(const Settings &settings)
 {
-    Json::StyledWriter writer;
-    QString text = QString::fromStdString(writer.write(settings.toJson()));
-    return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return settingsText(settings.toJson());
+}
+
+void writeSettingsText(libzorv_handle handle, const QString &text)
+{
+    throwIfFailed(handle, libzorv_set_settings(handle, toWide(text).c_str()));
+}
+
+void writeSettings(libzorv_handle handle, const Json::Value &object)
+{
+    writeSettingsText(handle, settingsText(object));
 }
 
 void writeSettings(libzorv_handle handle, const Settings &settings)
 {
-    throwIfFailed(handle, libzorv_set_settings(handle, toWide(settingsText(settings)).c_str()));
+    writeSettings(handle, settings.toJson());
 }

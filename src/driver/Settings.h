@@ -3,12 +3,10 @@
 
 #include <zorv10/libzorv10.h>
 
+#include <json/value.h>
+
 #include <QMetaType>
 #include <QString>
-
-namespace Json {
-class Value;
-}
 
 class Settings
 {
@@ -68,11 +66,33 @@ Q_DECLARE_METATYPE(Settings)
 // Registers Settings under the name "Settings" for queued signals.
 void registerSettingsMetaType();
 
-// The handle's settings; the defaults when the driver core fails or the text does not parse.
+// What reading a handle's settings gave: the text exactly as the driver core returned it and
+// its object, or in Russian why it could not be read (a failure, a length that cannot be, a
+// text that is no JSON object).
+struct SettingsReading {
+    QString text;
+    Json::Value object;
+    QString failure;
+    bool ok() const { return failure.isEmpty(); }
+};
+
+// Never throws.
+SettingsReading readSettingsText(libzorv_handle handle);
+
+// The handle's settings; the defaults when they cannot be read.
 Settings readSettings(libzorv_handle handle);
 
-// Writes every key; throws DriverException when the driver core refuses.
+// The object to write back: base as it was read, with each of the 29 keys whose value the form
+// changed (collected differs from what the form gave right after showing) taken from collected.
+// Keys without a widget, keys of a newer driver core and values the form cannot show stay.
+Json::Value settingsWithChanges(const Json::Value &base, const Settings &shown, const Settings &collected);
+
+// Write a settings object (styled, keys sorted, "\r\n" line ends) or a text as it stands;
+// throw DriverException when the driver core refuses.
 void writeSettings(libzorv_handle handle, const Settings &settings);
+void writeSettings(libzorv_handle handle, const Json::Value &object);
+void writeSettingsText(libzorv_handle handle, const QString &text);
 
 // The styled JSON text that writeSettings hands over, with "\r\n" line ends.
 QString settingsText(const Settings &settings);
+QString settingsText(const Json::Value &object);

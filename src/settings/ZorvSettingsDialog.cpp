@@ -3,6 +3,8 @@
 
 #include "ui_ZorvSettingsDialog.h"
 
+#include "DeviceSession.h"
+
 #include "driver/ChoiceList.h"
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
@@ -10,12 +12,12 @@
 #include "platform/SerialDeviceWatcher.h"
 
 
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -23,7 +25,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
-#include <QtConcurrent>
 
 ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     : QDialog(parent)
@@ -160,9 +161,23 @@ Settings ZorvSettingsDialog::collectSettings() const
     return s;
 }
 
+Json::Value ZorvSettingsDialog::collectedJson() const
+{
+    if (!m_listsLoaded)
+        return m_shownJson;
+    return settingsWithChanges(m_shownJson, m_shownSettings, collectSettings());
+}
+
 Settings ZorvSettingsDialog::formSettings() const
 {
-    return m_listsLoaded ? collectSettings() : m_loadedSettings;
+    return Settings(collectedJson());
+}
+
+void ZorvSettingsDialog::writeToHandle(const Json::Value &settings)
+{
+    // Counted before the call: a refused write may still have changed something.
+    m_written = true;
+    writeSettings(m_handle, settings);
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -235,47 +250,65 @@ void ZorvSettingsDialog::setTimeSyncEnabled(bool enabled)
 
 void ZorvSettingsDialog::on_btnDocJournalPathOpenDialog_clicked()
 {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Сохранять документы в БД"), QString(),
-        tr("Файлы БД (*.db *.sdb *.sqlite *.db3 *.s3db *.sqlite3 *.sl3 *.db2 *.s2db *.sqlite2 *.sl);;Все файлы (*.*)"),
-        nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!path.isEmpty())
-        ui->leDocumentsJournalPath->setText(path);
+    try {
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Сохранять документы в БД"), QString(),
+            tr("Файлы БД (*.db *.sdb *.sqlite *.db3 *.s3db *.sqlite3 *.sl3 *.db2 *.s2db *.sqlite2 *.sl);;Все файлы (*.*)"),
+            nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!path.isEmpty())
+            ui->leDocumentsJournalPath->setText(path);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
 void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
 {
-    const QString path =
-        QFileDialog::getExistingDirectory(this, tr("Открыть каталог скриптов"), QString(), QFileDialog::ShowDirsOnly);
-    if (!path.isEmpty())
-        ui->leScriptsPath->setText(path);
+    try {
+        const QString path = QFileDialog::getExistingDirectory(this, tr("Открыть каталог скриптов"), QString(),
+                                                               QFileDialog::ShowDirsOnly);
+        if (!path.isEmpty())
+            ui->leScriptsPath->setText(path);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
 // ---- Loading -------------------------------------------------------------------------------
 
 void ZorvSettingsDialog::afterWindowsShown()
 {
-    m_loadedSettings = readSettings(m_handle);
-    loadMappings(m_loadedSettings);
+    try {
+        const SettingsReading reading = readSettingsText(m_handle);
+        m_openingRead = reading.ok();
+        m_openingText = reading.text;
+        // Settings that cannot be read are shown as the defaults, and never written back.
+        m_shownJson = reading.ok() ? reading.object : Settings().toJson();
+        if (!reading.ok())
+            showFailure(reading.failure);
+        loadMappings(m_shownJson);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
-void ZorvSettingsDialog::loadMappings(const Settings &s)
+void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
 {
+    const Settings s(settings);
     const bool remote = !s.remoteServerAddr().isEmpty();
     if (remote)
         m_waitBox->show();
     m_loadingServerAddr = s.remoteServerAddr();
+    m_loadingJson = settings;
 
-    // The dialog keeps painting and reacting while the pool works, without spinning: the loop
-    // sleeps until an event comes, the end of the task among them. The task's result signal is
-    // posted before its end, so it has been handled when the loop returns.
+    // The dialog keeps painting and reacting while the pool works. The task's result signal is
+    // posted before its end, so it has been handled when the wait returns.
     ++m_loadsPending;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([this, s] { fetchMappings(s); }));
-    loop.exec();
-    --m_loadsPending;
+    struct Done {
+        int &pending;
+        ~Done() { --pending; }
+    } done{m_loadsPending};
+    runOffGuiThread([this, s] { fetchMappings(s); });
 
     if (remote)
         m_waitBox->accept();
@@ -283,6 +316,7 @@ void ZorvSettingsDialog::loadMappings(const Settings &s)
 
 void ZorvSettingsDialog::fetchMappings(const Settings &s)
 {
+    const std::lock_guard<std::mutex> lock(m_handleCalls);
     try {
         callChecked(m_handle, libzorv_get_remote_server_info);
         const QString os = readParamString(m_handle, Param::ServerOs);
@@ -298,6 +332,8 @@ void ZorvSettingsDialog::fetchMappings(const Settings &s)
         emit mappingLoaded(s, os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
     } catch (const std::exception &e) {
         emit getSettingsError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        emit getSettingsError(QString::fromUtf8(UnknownException().what()));
     }
 }
 
@@ -305,6 +341,21 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
                                          const QString &ports, const QString &coms, const QString &usbs,
                                          const QString &brs, const QString &ofds, const QString &reboot,
                                          const QString &receiptItems, const QString &timeZones)
+{
+    try {
+        showLists(os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
+        showSettings(s);
+        m_shownJson = m_loadingJson;
+        m_shownSettings = collectSettings();
+        m_listsLoaded = true;
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
+}
+
+void ZorvSettingsDialog::showLists(const QString &os, const QString &models, const QString &ports,
+                                   const QString &coms, const QString &usbs, const QString &brs, const QString &ofds,
+                                   const QString &reboot, const QString &receiptItems, const QString &timeZones)
 {
     fillList(ui->cmbModel, models);
     fillList(ui->cmbBaudrate, brs);
@@ -330,9 +381,6 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
     const bool singleUsb = ui->cmbUsbDevicePath->count() == 1;
     ui->lbUsbDevicePath->setVisible(!singleUsb);
     ui->cmbUsbDevicePath->setVisible(!singleUsb);
-
-    showSettings(s);
-    m_listsLoaded = true;
 }
 
 void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
@@ -344,8 +392,8 @@ void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
 
 void ZorvSettingsDialog::refreshSerialPorts()
 {
-    // A load in progress fills the list itself, and it has the handle in use meanwhile.
-    if (m_loadsPending > 0)
+    // A load in progress fills the list itself; a load or a check has the handle in use.
+    if (m_loadsPending > 0 || m_busy)
         return;
     // Where names can be typed, the shown text may be one typed over the remembered item or one
     // kept by an earlier refresh: that is what the form holds and what must survive.
@@ -364,14 +412,22 @@ void ZorvSettingsDialog::refreshSerialPorts()
 bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
     Q_UNUSED(result)
-    if (platform::SerialDeviceWatcher::isDeviceChangeMessage(eventType, message))
-        refreshSerialPorts();
+    try {
+        if (platform::SerialDeviceWatcher::isDeviceChangeMessage(eventType, message))
+            refreshSerialPorts();
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
     return false;
 }
 
 void ZorvSettingsDialog::onSerialDeviceWatcherChanged()
 {
-    refreshSerialPorts();
+    try {
+        refreshSerialPorts();
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
 // ---- Connection check ----------------------------------------------------------------------
@@ -380,25 +436,16 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
 {
     ui->leResult->clear();
     try {
-        writeSettings(m_handle, formSettings());
-        callChecked(m_handle, libzorv_open);
+        const Json::Value settings = collectedJson();
+        m_written = true;
+        const libzorv_handle handle = m_handle;
+        const DeviceState state =
+            whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });
         raise();
-        queryDeviceState();
-        const QString mode = libzorv_get_param_bool(m_handle, Param::FiscalMode) ? tr("ФИСК.") : tr("НЕФИСК.");
-        const QString version = readParamString(m_handle, Param::Version);
-        const QString serial = readParamString(m_handle, Param::SerialNumber);
-        const QString name = readParamString(m_handle, Param::DeviceName);
-        const QString info = tr("%1, №%2, версия: %3, %4").arg(name, serial, version, mode);
-        const int model = foundModel();
-        try {
-            callChecked(m_handle, libzorv_open_drawer); // the drawer opening is the visible sign
-        } catch (const DriverException &) {
-            // a device whose drawer refuses is still connected
-        }
-        callChecked(m_handle, libzorv_close);
-        ui->leResult->setText(info);
+        const QString mode = state.fiscal ? tr("ФИСК.") : tr("НЕФИСК.");
+        ui->leResult->setText(tr("%1, №%2, версия: %3, %4").arg(state.name, state.serial, state.version, mode));
         ui->leResult->setCursorPosition(0);
-        if (chosenModelDiffersFrom(model)) {
+        if (modelDiffers(settings, state.model)) {
             QMessageBox::warning(this, tr("Внимание!"),
                                  tr("Выбранная модель отличается от определенной. Пожалуйста, проверьте настройки."),
                                  QMessageBox::Ok);
@@ -406,61 +453,113 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
     } catch (const std::exception &e) {
         raise();
         showFailure(e);
-        libzorv_close(m_handle);
     }
 }
 
-void ZorvSettingsDialog::queryDeviceState()
+// ---- Busy with the device ------------------------------------------------------------------
+
+void ZorvSettingsDialog::setBusy(bool busy, const QString &step)
 {
-    libzorv_set_param_int(m_handle, Param::QueryKind, QueryKind::State);
-    callChecked(m_handle, libzorv_query_data);
+    m_busy = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        ui->leResult->setText(step);
+        m_busyStep = step;
+        m_busyFocus = QApplication::focusWidget();
+        m_busyDisabled.clear();
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->pbtnPortsWithDvcSearch, ui->pbtnCheckConnection,
+                                                           ui->pbtnEcrParams, ui->pbtnAbout, ui->pbtnCancel,
+                                                           ui->pbtnOk, ui->leRemoteAddr}) {
+            if (w->isEnabled()) {
+                w->setEnabled(false);
+                m_busyDisabled << w;
+            }
+        }
+        const int round = ++m_busyRound;
+        QTimer::singleShot(500, this, [this, round, step] {
+            if (m_busy && round == m_busyRound)
+                showProgressWindow(step);
+        });
+        return;
+    }
+    delete m_progress;
+    if (ui->leResult->text() == m_busyStep)
+        ui->leResult->clear();
+    for (QWidget *w : qAsConst(m_busyDisabled))
+        w->setEnabled(true);
+    m_busyDisabled.clear();
+    if (m_busyFocus && m_busyFocus->window() == this && m_busyFocus->isEnabled())
+        m_busyFocus->setFocus();
+    m_busyFocus = nullptr;
+    QApplication::restoreOverrideCursor();
 }
 
-int ZorvSettingsDialog::foundModel() const
+void ZorvSettingsDialog::showProgressWindow(const QString &step)
 {
-    return static_cast<int>(libzorv_get_param_int(m_handle, Param::ModelNumber));
-}
-
-bool ZorvSettingsDialog::deviceBlocked() const
-{
-    return libzorv_get_param_bool(m_handle, Param::Blocked) != 0;
-}
-
-bool ZorvSettingsDialog::chosenModelDiffersFrom(int found) const
-{
-    const int chosen = currentKeyNumber(ui->cmbModel);
-    return !isExemptModel(chosen) && chosen != found;
+    auto *progress = new QProgressDialog(step, QString(), 0, 0, this);
+    progress->setObjectName(QStringLiteral("progressDriverCall"));
+    progress->setWindowTitle(tr("Подождите"));
+    // The dialog's buttons are disabled meanwhile; the window only says that work goes on.
+    progress->setWindowModality(Qt::NonModal);
+    progress->setCancelButton(nullptr);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->show();
+    m_progress = progress;
 }
 
 // ---- Applying and leaving ------------------------------------------------------------------
 
 void ZorvSettingsDialog::showFailure(const std::exception &e)
 {
-    ui->leResult->setText(QString::fromUtf8(e.what()));
+    // The driver's own failures carry Russian texts; anything else is said in Russian first.
+    if (dynamic_cast<const DriverException *>(&e) || dynamic_cast<const UnknownException *>(&e))
+        showFailure(QString::fromUtf8(e.what()));
+    else
+        showFailure(tr("Непредвиденная ошибка: %1").arg(QString::fromUtf8(e.what())));
+}
+
+void ZorvSettingsDialog::showFailure(const QString &text)
+{
+    ui->leResult->setText(text);
+    ui->leResult->setCursorPosition(0);
 }
 
 void ZorvSettingsDialog::on_pbtnOk_clicked()
 {
     ui->leResult->clear();
     try {
-        writeSettings(m_handle, formSettings());
+        writeToHandle(collectedJson());
     } catch (const std::exception &e) {
         showFailure(e);
         return;
     }
+    m_leaving = true;
     accept();
 }
 
 void ZorvSettingsDialog::on_pbtnCancel_clicked()
 {
-    ui->leResult->clear();
+    reject();
+}
+
+void ZorvSettingsDialog::reject()
+{
+    // A driver call sequence is running on the handle; the way out opens again when it ends.
+    if (m_busy)
+        return;
     try {
-        writeSettings(m_handle, m_loadedSettings);
+        ui->leResult->clear();
+        if (m_written && m_openingRead) {
+            writeSettingsText(m_handle, m_openingText);
+            m_written = false;
+        }
     } catch (const std::exception &e) {
         showFailure(e);
         return;
     }
-    reject();
+    // Hiding takes the focus from a field being edited: that finishes no editing now.
+    m_leaving = true;
+    QDialog::reject();
 }
 
 // ---- Remote server -------------------------------------------------------------------------
@@ -484,18 +583,21 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
-    // The "Загрузка" notice takes the focus away, which finishes the editing once more.
-    if (m_loadsPending > 0 && ui->leRemoteAddr->text() == m_loadingServerAddr)
+    // Leaving the dialog, or a driver call that disables the field, takes the focus away
+    // without the user having finished. A focus that merely passes (the "Загрузка" notice
+    // takes it, late at times) leaves the address the lists came from: nothing to do.
+    if (m_leaving || m_busy || !isVisible())
         return;
-    Settings s = formSettings();
-    s.setRemoteServerAddr(ui->leRemoteAddr->text());
+    if (ui->leRemoteAddr->text() == m_loadingServerAddr)
+        return;
     try {
-        writeSettings(m_handle, s);
+        Json::Value s = collectedJson();
+        s[Key::RemoteServerAddr.toStdString()] = ui->leRemoteAddr->text().toStdString();
+        writeToHandle(s);
+        loadMappings(s);
     } catch (const std::exception &e) {
         showFailure(e);
-        return;
     }
-    loadMappings(s);
 }
 
 void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
@@ -506,10 +608,18 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
     // answer would undo how the user ended the dialog.
     if (!isVisible())
         return;
-    Settings s = formSettings();
+    try {
+        askAboutServer(e);
+    } catch (const std::exception &ex) {
+        showFailure(ex);
+    }
+}
+
+void ZorvSettingsDialog::askAboutServer(const QString &e)
+{
     // The server that failed: before any lists came the form holds none, and the settings
     // read at opening name the first server tried, not one given since.
-    s.setRemoteServerAddr(m_loadingServerAddr);
+    const QString failedServer = m_loadingServerAddr;
 
     QMessageBox box(this);
     box.setObjectName(QStringLiteral("msgServerError"));
@@ -518,7 +628,7 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
     box.setTextFormat(Qt::RichText);
     // The address stands in angle brackets, which rich text would take for a tag and hide.
     box.setText(tr("Не удалось получить настройки от сервера &lt;%1&gt;<br>Ошибка - <b>%2</b>")
-                    .arg(s.remoteServerAddr().toHtmlEscaped(), e.toHtmlEscaped()));
+                    .arg(failedServer.toHtmlEscaped(), e.toHtmlEscaped()));
     QPushButton *quit = box.addButton(QMessageBox::Abort);
     quit->setText(tr("Выйти"));
     QPushButton *otherServer = box.addButton(QMessageBox::Reset);
@@ -532,7 +642,7 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
     if (box.clickedButton() == otherServer) {
         bool confirmed = false;
         address = QInputDialog::getText(this, tr("Сервер"), tr("Адрес сервера:"), QLineEdit::Normal,
-                                        s.remoteServerAddr(), &confirmed);
+                                        failedServer, &confirmed);
         if (!confirmed) {
             on_pbtnCancel_clicked();
             return;
@@ -544,9 +654,10 @@ void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
         on_pbtnCancel_clicked();
         return;
     }
-    s.setRemoteServerAddr(address);
+    Json::Value s = collectedJson();
+    s[Key::RemoteServerAddr.toStdString()] = address.toStdString();
     try {
-        writeSettings(m_handle, s);
+        writeToHandle(s);
     } catch (const std::exception &ex) {
         showFailure(ex);
         return;

@@ -1,16 +1,20 @@
 // The driver properties dialog: the connection settings of the host's driver handle.
 #pragma once
 
+#include "driver/OffThread.h"
 #include "driver/Settings.h"
 
 #include <zorv10/libzorv10.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 class QMessageBox;
 
@@ -58,6 +62,11 @@ private slots:
                          const QString &reboot, const QString &receiptItems, const QString &timeZones);
     void onSerialDeviceWatcherChanged();
 
+public slots:
+    // Every way out without ОК ("Отмена", Escape, the window's close) ends here: what the dialog
+    // wrote since opening is undone by writing back the opening text.
+    void reject() override;
+
 protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
@@ -67,13 +76,20 @@ private:
     // Binding between a record and the form.
     void showSettings(const Settings &s);
     Settings collectSettings() const;
-    // What the handlers write: the form once it shows the handle's settings, until then the
-    // settings read at opening (an empty form would otherwise overwrite them all).
+    // What the handlers write: the settings last shown with the fields the user changed since;
+    // before the lists arrive (an empty form) just those settings.
+    Json::Value collectedJson() const;
     Settings formSettings() const;
+    // Writes settings to the handle, remembering that the opening text must come back unless
+    // the dialog ends with ОК.
+    void writeToHandle(const Json::Value &settings);
 
     // Loading of the settings and the choice lists.
-    void loadMappings(const Settings &s);
+    void loadMappings(const Json::Value &settings);
     void fetchMappings(const Settings &s);
+    void showLists(const QString &os, const QString &models, const QString &ports, const QString &coms,
+                   const QString &usbs, const QString &brs, const QString &ofds, const QString &reboot,
+                   const QString &receiptItems, const QString &timeZones);
     static void fillList(QComboBox *combo, const QString &list);
     void refreshSerialPorts();
 
@@ -86,22 +102,45 @@ private:
     // Puts the device the search found into the form; nothing is written.
     void takeSearchResult(const QMap<QString, QString> &found);
 
-    // The device query shared by the connection check and the parameters button: state and
-    // identity (query kind 0) of the device on the open connection.
-    void queryDeviceState();
-    int foundModel() const;
-    bool deviceBlocked() const;
-    // The model chosen in the form is neither exempt nor the one found.
-    bool chosenModelDiffersFrom(int found) const;
+    // Runs a driver call sequence on the library's pool, one sequence at a time on the handle,
+    // while the GUI thread waits in an event loop; its failure is rethrown here.
+    template <typename Work> auto onHandle(Work work) -> decltype(work());
+    // Runs a sequence as onHandle does, the dialog busy meanwhile: busy cursor, the words of
+    // the step in leResult, no button that would start another driver call, a progress window
+    // once it takes long.
+    template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
+    void setBusy(bool busy, const QString &step = QString());
+    void showProgressWindow(const QString &step);
+    // "Параметры ККТ" once the connection is open and the questions answered.
+    void runParametersDialog();
 
     void showFailure(const std::exception &e);
+    void showFailure(const QString &text);
     void updateRemoteNotice(const QString &address);
+    // The question when the lists cannot be had from a server, and what its answer does.
+    void askAboutServer(const QString &e);
     void setDocumentsJournalEnabled(bool enabled);
     void setTimeSyncEnabled(bool enabled);
 
     std::unique_ptr<Ui::ZorvSettingsDialog> ui;
     libzorv_handle m_handle;
-    Settings m_loadedSettings;
+    // The settings text exactly as read at opening, written back when leaving without ОК.
+    QString m_openingText;
+    bool m_openingRead = false;
+    bool m_written = false; // settings written to the handle since opening (or since restoring)
+    bool m_leaving = false;
+    bool m_busy = false;
+    int m_busyRound = 0;
+    QString m_busyStep;
+    // The settings the form was last shown from, and what the form gave right after showing
+    // them: a field that still gives that was not changed, and its value as read is kept.
+    Json::Value m_shownJson;
+    Settings m_shownSettings;
+    Json::Value m_loadingJson; // the settings of the load last started
+    QPointer<QWidget> m_progress;
+    QPointer<QWidget> m_busyFocus;
+    QList<QWidget *> m_busyDisabled;
+    std::mutex m_handleCalls; // held by a pool thread while it runs a sequence on the handle
     bool m_listsLoaded = false;
     int m_loadsPending = 0;
     QString m_loadingServerAddr; // the server of the load last started
@@ -109,3 +148,22 @@ private:
     QVariant m_rememberedSerialPort;
     platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr;
 };
+
+template <typename Work> auto ZorvSettingsDialog::onHandle(Work work) -> decltype(work())
+{
+    std::mutex *calls = &m_handleCalls;
+    return runOffGuiThread([calls, work] {
+        const std::lock_guard<std::mutex> lock(*calls);
+        return work();
+    });
+}
+
+template <typename Work> auto ZorvSettingsDialog::whileBusy(const QString &step, Work work) -> decltype(work())
+{
+    setBusy(true, step);
+    struct Idle {
+        ZorvSettingsDialog *dialog;
+        ~Idle() { dialog->setBusy(false); }
+    } idle{this};
+    return onHandle(std::move(work));
+}

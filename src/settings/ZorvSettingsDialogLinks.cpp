@@ -2,6 +2,8 @@
 #include "ZorvSettingsDialog.h"
 #include "ui_ZorvSettingsDialog.h"
 
+#include "DeviceSession.h"
+
 #include "about/DialogAbout.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
@@ -32,33 +34,52 @@ bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
     try {
-        writeSettings(m_handle, formSettings());
-        callChecked(m_handle, libzorv_open);
-        queryDeviceState();
-        if (deviceBlocked()
-            && !askToGoOn(QMessageBox::Critical,
+        const Json::Value settings = collectedJson();
+        m_written = true;
+        const libzorv_handle handle = m_handle;
+        const DeviceState state =
+            whileBusy(tr("Подключение к ККТ..."), [handle, settings] { return openForParameters(handle, settings); });
+        const bool goOn =
+            (!state.blocked
+             || askToGoOn(QMessageBox::Critical,
                           tr("ККТ заблокирована.\n\nПараметры могут отображаться некорректно, а их изменение может "
-                             "привести к неизвестным последствиям.\n\nПродолжить?"))) {
-            callChecked(m_handle, libzorv_close);
+                             "привести к неизвестным последствиям.\n\nПродолжить?")))
+            && (!modelDiffers(settings, state.model)
+                || askToGoOn(QMessageBox::Warning, tr("Выбранная модель отличается от определенной. Продолжить?")));
+        if (!goOn) {
+            onHandle([handle] { closeConnection(handle); });
             return;
         }
-        if (chosenModelDiffersFrom(foundModel())
-            && !askToGoOn(QMessageBox::Warning, tr("Выбранная модель отличается от определенной. Продолжить?"))) {
-            callChecked(m_handle, libzorv_close);
-            return;
-        }
-        {
-            ZorvParamsDialog params(m_handle, this);
-            params.exec();
-        }
-        // The parameters may have changed settings that the driver core reports back.
-        m_loadedSettings = readSettings(m_handle);
-        showSettings(m_loadedSettings);
-        libzorv_close(m_handle);
+        runParametersDialog();
     } catch (const std::exception &e) {
         showFailure(e);
-        libzorv_close(m_handle);
     }
+}
+
+void ZorvSettingsDialog::runParametersDialog()
+{
+    const libzorv_handle handle = m_handle;
+    try {
+        ZorvParamsDialog params(m_handle, this);
+        params.exec();
+    } catch (...) {
+        onHandle([handle] { closeConnection(handle); });
+        throw;
+    }
+    // The parameters may have changed settings that the driver core reports back: the form
+    // shows them. Leaving without ОК still restores the settings of the opening.
+    const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [handle] {
+        SettingsReading read = readSettingsText(handle);
+        closeConnection(handle);
+        return read;
+    });
+    if (!reading.ok()) {
+        showFailure(reading.failure);
+        return;
+    }
+    showSettings(Settings(reading.object));
+    m_shownJson = reading.object;
+    m_shownSettings = collectSettings();
 }
 
 void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
@@ -68,6 +89,7 @@ void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
         ZorvSearchDialog search(s.remoteServerAddr(), this);
         if (search.exec() != QDialog::Accepted)
             return;
+        ui->leResult->clear(); // what it said was about the device before
         takeSearchResult(search.selectedSettings());
     } catch (const std::exception &e) {
         showFailure(e);
@@ -95,7 +117,11 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
 
 void ZorvSettingsDialog::on_pbtnAbout_clicked()
 {
-    const QString version = QString::fromUtf8(libzorv_get_version_string());
-    DialogAbout about(version, this);
-    about.exec();
+    try {
+        const char *version = libzorv_get_version_string();
+        DialogAbout about(QString::fromUtf8(version ? version : ""), this);
+        about.exec();
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }

@@ -36,6 +36,10 @@ private slots:
     void writtenTextHoldsEveryKeyWithCrLf();
     void writeRoundTripsThroughTheDriverCore();
     void refusedWriteThrows();
+    void readingKeepsTheTextAsReturned();
+    void changesAreLaidOverWhatWasRead_data();
+    void changesAreLaidOverWhatWasRead();
+    void textIsWrittenAsItStands();
 };
 
 void TestSettingsJson::defaults()
@@ -187,6 +191,68 @@ void TestSettingsJson::refusedWriteThrows()
     } catch (const DriverException &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("[6] Недопустимое значение"));
     }
+}
+
+void TestSettingsJson::readingKeepsTheTextAsReturned()
+{
+    SimWorld world;
+    const char *text = "{\"Model\": 61,\n \"Newer\": [1, 2]}";
+    zorvsim_set_settings_text(world.handle(), text);
+    const SettingsReading reading = readSettingsText(world.handle());
+    QVERIFY(reading.ok());
+    QCOMPARE(reading.text, QString::fromUtf8(text));
+    QCOMPARE(reading.object["Model"].asInt(), 61);
+    QVERIFY(reading.object.isMember("Newer"));
+}
+
+void TestSettingsJson::changesAreLaidOverWhatWasRead_data()
+{
+    QTest::addColumn<QString>("base");     // as read
+    QTest::addColumn<QString>("changes");  // fields the form changed, as JSON of the record's keys
+    QTest::addColumn<QString>("expected"); // members of the result that the row is about
+
+    QTest::newRow("nothing changed keeps every value and key as read")
+        << R"({"BaudRate": 230400, "Bits": 7, "Newer": {"x": 1}, "MACAddress": ""})" << "{}"
+        << R"({"BaudRate": 230400, "Bits": 7, "Newer": {"x": 1}, "MACAddress": ""})";
+    QTest::newRow("a changed field replaces its value only")
+        << R"({"BaudRate": 230400, "TimeZone": 4, "Newer": true})" << R"({"TimeZone": 9})"
+        << R"({"BaudRate": 230400, "TimeZone": 9, "Newer": true})";
+    QTest::newRow("a key missing from what was read is added as the form read it")
+        << R"({"Model": 61})" << "{}" << R"({"Model": 61, "TimeZone": 0, "AutoReconnect": false})";
+    QTest::newRow("a value of another kind stays unless changed")
+        << R"({"Model": "61", "IPPort": "7777"})" << R"({"IPPort": 8888})" << R"({"Model": "61", "IPPort": 8888})";
+}
+
+void TestSettingsJson::changesAreLaidOverWhatWasRead()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, changes);
+    QFETCH(QString, expected);
+    const Json::Value read = parse(base.toUtf8().constData());
+    // What the form gives right after showing `read`, and after the user's changes.
+    const Settings shown(read);
+    Json::Value changed = shown.toJson();
+    const Json::Value edits = parse(changes.toUtf8().constData());
+    for (const std::string &key : edits.getMemberNames())
+        changed[key] = edits[key];
+
+    const Json::Value result = settingsWithChanges(read, shown, Settings(changed));
+
+    const Json::Value wanted = parse(expected.toUtf8().constData());
+    for (const std::string &key : wanted.getMemberNames())
+        QVERIFY2(result[key] == wanted[key], key.c_str());
+    QVERIFY(static_cast<int>(result.size()) >= 29);
+}
+
+void TestSettingsJson::textIsWrittenAsItStands()
+{
+    SimWorld world;
+    const QString text = QStringLiteral("{\"Model\":62,\n\"TimeZone\":7}");
+    writeSettingsText(world.handle(), text);
+    QVERIFY(world.calls(QStringLiteral("libzorv_set_settings"))
+                .value(0)
+                .contains(QStringLiteral("(\"{\\\"Model\\\":62,\\n\\\"TimeZone\\\":7}\")")));
+    QCOMPARE(readSettings(world.handle()).timeZone(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsJson)

@@ -53,8 +53,10 @@ void TestApply::refusedWriteKeepsTheDialogOpen_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("timeZoneAfter");
-    QTest::newRow("ОК, then ОК again") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 9;
-    QTest::newRow("Отмена, then Отмена again") << QStringLiteral("pbtnCancel") << int(QDialog::Rejected) << 4;
+    QTest::addColumn<bool>("checkFirst"); // a connection check writes first, so Отмена has to restore
+    QTest::newRow("ОК, then ОК again") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 9 << false;
+    QTest::newRow("Отмена after a check, then Отмена again")
+        << QStringLiteral("pbtnCancel") << int(QDialog::Rejected) << 4 << true;
 }
 
 void TestApply::refusedWriteKeepsTheDialogOpen()
@@ -62,6 +64,7 @@ void TestApply::refusedWriteKeepsTheDialogOpen()
     QFETCH(QString, button);
     QFETCH(int, result);
     QFETCH(int, timeZoneAfter);
+    QFETCH(bool, checkFirst);
     SimWorld sim;
     QVERIFY(setHandleSettings(sim, opening));
     const QJsonObject before = heldSettings(sim);
@@ -69,10 +72,14 @@ void TestApply::refusedWriteKeepsTheDialogOpen()
 
     QString shownAfterRefusal;
     bool openAfterRefusal = false;
+    QJsonObject heldBeforeRefusal;
     QJsonObject heldAfterRefusal;
     const int code = execWith(d, [&] {
         auto *timeZone = d.get<QComboBox>("cmbTimeZone");
         timeZone->setCurrentIndex(timeZone->findData(QStringLiteral("9")));
+        if (checkFirst)
+            QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+        heldBeforeRefusal = heldSettings(sim);
         zorvsim_fail("libzorv_set_settings", 5, "Некорректные настройки: проверьте модель", 1, 1);
         QTest::mouseClick(d.get<QPushButton>(qPrintable(button)), Qt::LeftButton);
         shownAfterRefusal = d.get<QLineEdit>("leResult")->text();
@@ -83,11 +90,13 @@ void TestApply::refusedWriteKeepsTheDialogOpen()
 
     QCOMPARE(shownAfterRefusal, QStringLiteral("[5] Некорректные настройки: проверьте модель"));
     QVERIFY(openAfterRefusal);
-    QCOMPARE(heldAfterRefusal, before); // nothing half-written
+    QCOMPARE(heldAfterRefusal, heldBeforeRefusal); // nothing half-written
     QCOMPARE(code, result);
     QCOMPARE(d.get<QLineEdit>("leResult")->text(), QString()); // cleared by the second press
     QCOMPARE(heldSettings(sim).value(QStringLiteral("TimeZone")).toInt(), timeZoneAfter);
-    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 2);
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), checkFirst ? 3 : 2);
+    if (!checkFirst)
+        QCOMPARE(heldBeforeRefusal, before);
 }
 
 void TestApply::cancelAfterACheckRestoresTheOpeningSettings()

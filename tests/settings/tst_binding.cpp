@@ -1,5 +1,5 @@
-// The properties form and a settings record, both ways: what the handle holds is shown, and
-// "ОК" writes back what the form shows.
+// The properties form and a settings record, both ways: what the handle holds is shown, "ОК"
+// untouched writes back what was read, and "ОК" after edits writes the fields changed.
 #include "SettingsDialogTest.h"
 
 #include <QCheckBox>
@@ -69,8 +69,8 @@ class TestBinding : public QObject
 
 private slots:
     void cleanup();
-    void okWritesBackWhatWasShown_data();
-    void okWritesBackWhatWasShown();
+    void okUntouchedWritesBackWhatWasRead_data();
+    void okUntouchedWritesBackWhatWasRead();
     void showsEveryField();
     void collectsWhatTheUserChanged();
 };
@@ -81,46 +81,44 @@ void TestBinding::cleanup()
     QCOMPARE(leftOverWindows(), QStringList());
 }
 
-void TestBinding::okWritesBackWhatWasShown_data()
+void TestBinding::okUntouchedWritesBackWhatWasRead_data()
 {
-    QTest::addColumn<QString>("given");    // changes to the full record put into the handle
-    QTest::addColumn<QString>("world");    // world loaded after that, before the dialog opens
-    QTest::addColumn<QString>("expected"); // changes to the full record expected back
+    QTest::addColumn<QString>("given"); // changes to the full record put into the handle
+    QTest::addColumn<QString>("world"); // world loaded after that, before the dialog opens
 
-    // The serial frame has no widget: whatever was loaded, 8, 0 and 0 go back.
-    const QString frame = QStringLiteral(R"("Bits": 8, "StopBits": 0, "Parity": 0)");
-    QTest::newRow("every field set") << QString() << QString() << QStringLiteral("{%1}").arg(frame);
-    QTest::newRow("empty MAC address shows and collects as zeros")
-        << QStringLiteral(R"({"MACAddress": ""})") << QString()
-        << QStringLiteral(R"({%1, "MACAddress": "00:00:00:00:00:00"})").arg(frame);
-    QTest::newRow("a model no item carries keeps the current item")
-        << QStringLiteral(R"({"Model": 61})")
-        << QStringLiteral(R"({"lists": {"Model": [{"key": "500", "description": "Автоопределение"},
-                                                  {"key": "63", "description": "ЗОРВ-Ф 05"}]}})")
-        << QStringLiteral(R"({%1, "Model": 500})").arg(frame);
-    QTest::newRow("time-out above 60000 and IP port 0 come back in range")
-        << QStringLiteral(R"({"RemoteServerConnectionTimeout": 70000, "IPPort": 0})") << QString()
-        << QStringLiteral(R"({%1, "RemoteServerConnectionTimeout": 60000, "IPPort": 1})").arg(frame);
-    QTest::newRow("a whole day of discrepancy is no time: the edit keeps 15 minutes")
-        << QStringLiteral(R"({"AutoTimeSyncTime": 1440})") << QString()
-        << QStringLiteral(R"({%1, "AutoTimeSyncTime": 15})").arg(frame);
+    // The full record already has a serial frame of its own (7, 2, 1), which has no widget.
+    QTest::newRow("every field set") << QString() << QString();
+    QTest::newRow("empty MAC address") << QStringLiteral(R"({"MACAddress": ""})") << QString();
+    QTest::newRow("empty USB device path") << QStringLiteral(R"({"UsbDevicePath": ""})") << QString();
+    QTest::newRow("a speed no item carries") << QStringLiteral(R"({"BaudRate": 230400})") << QString();
+    QTest::newRow("a time-out above the spin box's maximum")
+        << QStringLiteral(R"({"RemoteServerConnectionTimeout": 90000})") << QString();
+    QTest::newRow("IP port 0") << QStringLiteral(R"({"IPPort": 0})") << QString();
+    QTest::newRow("a day or more of discrepancy") << QStringLiteral(R"({"AutoTimeSyncTime": 1500})") << QString();
     QTest::newRow("a serial device not listed is typed text on linux")
-        << QStringLiteral(R"({"ComFile": "/dev/ttyACM7"})") << QString()
-        << QStringLiteral(R"({%1, "ComFile": "/dev/ttyACM7"})").arg(frame);
-    QTest::newRow("a serial device not listed falls to the first item elsewhere")
-        << QStringLiteral(R"({"ComFile": "COM9"})") << QStringLiteral(R"({"os": "Windows"})")
-        << QStringLiteral(R"({%1, "ComFile": "/dev/ttyS0"})").arg(frame);
+        << QStringLiteral(R"({"ComFile": "/dev/ttyACM7"})") << QString();
+    QTest::newRow("a serial device not listed where none can be typed")
+        << QStringLiteral(R"({"ComFile": "COM9"})") << QStringLiteral(R"({"os": "Windows"})");
+    QTest::newRow("keys of a newer driver core")
+        << QStringLiteral(R"({"NewerFlag": true, "NewerList": [1, "два"], "NewerObject": {"a": null}})") << QString();
+    QTest::newRow("every odd value at once")
+        << QStringLiteral(R"({"MACAddress": "", "UsbDevicePath": "", "BaudRate": 230400,
+                              "RemoteServerConnectionTimeout": 90000, "AutoTimeSyncTime": 1500,
+                              "NewerFlag": false, "NewerText": "x"})")
+        << QString();
 }
 
-void TestBinding::okWritesBackWhatWasShown()
+void TestBinding::okUntouchedWritesBackWhatWasRead()
 {
     QFETCH(QString, given);
     QFETCH(QString, world);
-    QFETCH(QString, expected);
     SimWorld sim;
+    zorvsim_keep_unknown_settings(1);
     QVERIFY(setHandleSettings(sim, text(patched(fullRecord(), given))));
     if (!world.isEmpty())
         QCOMPARE(zorvsim_load_world(world.toUtf8().constData()), 0);
+    const QJsonObject before = heldSettings(sim);
+    QCOMPARE(before, patched(fullRecord(), given));
 
     OpenedDialog opened(sim);
     QVERIFY(opened.waitForLists());
@@ -128,7 +126,13 @@ void TestBinding::okWritesBackWhatWasShown()
 
     QCOMPARE(opened.dialog->result(), int(QDialog::Accepted));
     QVERIFY(!opened.dialog->isVisible());
-    QCOMPARE(heldSettings(sim), patched(fullRecord(), expected));
+    QCOMPARE(heldSettings(sim), before);
+    // Written styled: keys sorted, three-space indentation, every line ending in "\r\n".
+    const QStringList writes = sim.calls(QStringLiteral("libzorv_set_settings"));
+    QCOMPARE(writes.size(), 1);
+    QVERIFY2(writes[0].contains(QStringLiteral(R"(libzorv_set_settings("{\r\n   \"AccessPassword\" : \"0\",\r\n   \"AutoMeasurementUnit\" : true,\r\n)")),
+             qPrintable(writes[0]));
+    QCOMPARE(writes[0].count(QStringLiteral("\\n")), writes[0].count(QStringLiteral("\\r\\n")));
 }
 
 void TestBinding::showsEveryField()
@@ -173,7 +177,9 @@ void TestBinding::showsEveryField()
 void TestBinding::collectsWhatTheUserChanged()
 {
     SimWorld sim;
-    QVERIFY(setHandleSettings(sim, text(fullRecord())));
+    // Values the form cannot show: those of the fields changed go, the others stay.
+    QVERIFY(setHandleSettings(sim, text(patched(fullRecord(), QStringLiteral(R"({"AutoTimeSyncTime": 1500,
+        "BaudRate": 230400, "MACAddress": "", "RemoteServerConnectionTimeout": 90000})")))));
     OpenedDialog d(sim);
     QVERIFY(d.waitForLists());
 
@@ -184,6 +190,7 @@ void TestBinding::collectsWhatTheUserChanged()
     auto *port = d.get<QComboBox>("cmbPort");
     port->setCurrentIndex(port->findData(QStringLiteral("2")));
     d.get<QLineEdit>("leIPAddress")->setText(QStringLiteral("127.0.0.1"));
+    d.get<QLineEdit>("leMACAddress")->setText(QStringLiteral("0A:1B:2C:3D:4E:5F"));
     QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
 
     QCOMPARE(d.dialog->result(), int(QDialog::Accepted));
@@ -195,6 +202,10 @@ void TestBinding::collectsWhatTheUserChanged()
     QCOMPARE(held.value(QStringLiteral("DocumentsJournalPath")).toString(), QStringLiteral("/var/lib/kassa/docs.db"));
     QCOMPARE(held.value(QStringLiteral("Port")).toInt(), 2);
     QCOMPARE(held.value(QStringLiteral("IPAddress")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(held.value(QStringLiteral("MACAddress")).toString(), QStringLiteral("0A:1B:2C:3D:4E:5F"));
+    QCOMPARE(held.value(QStringLiteral("BaudRate")).toInt(), 230400);
+    QCOMPARE(held.value(QStringLiteral("RemoteServerConnectionTimeout")).toInt(), 90000);
+    QCOMPARE(held.value(QStringLiteral("Bits")).toInt(), 7);
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 1);
 }
 

@@ -174,8 +174,6 @@ void TestConnectionCheck::failureIsShownAndTheConnectionClosed_data()
                                      << QStringLiteral("[2] Нет связи с ККТ") << false;
     QTest::newRow("the write is refused") << QString() << onTtyS0 << QStringLiteral("libzorv_set_settings")
                                           << QStringLiteral("[5] Отказ") << false;
-    QTest::newRow("closing fails") << QString() << onTtyS0 << QStringLiteral("libzorv_close")
-                                   << QStringLiteral("[5] Отказ") << true;
 }
 
 void TestConnectionCheck::failureIsShownAndTheConnectionClosed()

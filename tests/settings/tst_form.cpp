@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
@@ -64,6 +65,8 @@ private slots:
     void cleanup();
     void windowBeforeTheListsCome();
     void tabOrder();
+    void labelsNameTheFieldsOfTheirRows();
+    void buttonMnemonics();
     void fieldsEnableOneAnother();
     void documentsJournalPicker_data();
     void documentsJournalPicker();
@@ -75,6 +78,42 @@ void TestForm::cleanup()
 {
     ModalDriver::clearActions();
     QCOMPARE(leftOverWindows(), QStringList());
+}
+
+void TestForm::labelsNameTheFieldsOfTheirRows()
+{
+    SimWorld sim;
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    const auto labels = d.get<QWidget>("scrollAreaWidgetContents")->findChildren<QLabel *>();
+    QVERIFY(labels.size() > 15);
+    for (QLabel *label : labels) {
+        const QByteArray name = label->objectName().toUtf8();
+        QWidget *field = label->buddy();
+        QVERIFY2(field, name.constData());
+        QVERIFY2(!qobject_cast<QLabel *>(field), name.constData());
+        // The field it names stands in its own group, on its own row.
+        QCOMPARE(field->parentWidget(), label->parentWidget());
+        if (label->isVisible() && field->isVisible()) {
+            const QRect labelRow = label->geometry();
+            const QRect fieldRow = field->geometry();
+            QVERIFY2(labelRow.top() < fieldRow.bottom() && fieldRow.top() < labelRow.bottom(), name.constData());
+        }
+    }
+}
+
+void TestForm::buttonMnemonics()
+{
+    SimWorld sim;
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    QSet<QString> keys;
+    for (const char *name : {"pbtnPortsWithDvcSearch", "pbtnCheckConnection", "pbtnEcrParams", "pbtnAbout"}) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(d.get<QPushButton>(name)->text());
+        QVERIFY2(!mnemonic.isEmpty(), name);
+        keys << mnemonic.toString();
+    }
+    QCOMPARE(keys.size(), 4); // no two buttons answer the same Alt+letter
 }
 
 void TestForm::windowBeforeTheListsCome()

@@ -261,8 +261,9 @@ void TestRemoteServer::unreachableServerAtOpening()
         QTRY_VERIFY(!d.dialog->isVisible());
         QCOMPARE(d.dialog->result(), int(QDialog::Rejected));
         QCOMPARE(d.loads(), 0);
-        QCOMPARE(heldSettings(sim), before); // the settings read at opening, written back
-        QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 1);
+        // Nothing was written since opening, so nothing is written back either.
+        QCOMPARE(heldSettings(sim), before);
+        QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")), QStringList());
     }
     QVERIFY(ModalDriver::allActionsRun());
     if (answer == QStringLiteral("Другой сервер")) {

@@ -19,6 +19,8 @@ namespace {
 // Opens the properties dialog on the world's handle and waits for its lists.
 ZorvSettingsDialog *openDialog(const SimWorld &world)
 {
+    // The USB device the default world's register is on; an empty path is written back as read.
+    libzorv_set_settings(world.handle(), L"{\"UsbDevicePath\": \"auto\"}");
     auto *dialog = new ZorvSettingsDialog(world.handle());
     if (!QTest::qWaitFor([dialog] { return dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"))->count() > 0; }))
         qWarning("the choice lists did not load");
@@ -161,10 +163,13 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
         {"key": "auto", "description": "Автоматически"}, {"key": "/dev/usb/kkt1", "description": "ККТ 1"}]}})"));
     std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
     SimWorld::clearTrace();
+    child<QLineEdit>(dialog.get(), "leResult")->setText(QStringLiteral("[2] Нет связи с ККТ"));
 
     ModalDriver::whenModal(pickResult(found));
     click(dialog.get(), "pbtnPortsWithDvcSearch");
 
+    // What the result line said was about the device the form named before.
+    QCOMPARE(child<QLineEdit>(dialog.get(), "leResult")->text(), QString());
     QCOMPARE(currentKey(dialog.get(), "cmbModel"), QStringLiteral("62"));
     QCOMPARE(currentKey(dialog.get(), "cmbPort"), port);
     QCOMPARE(currentKey(dialog.get(), "cmbComFile"), comFile);
@@ -187,6 +192,7 @@ void TestSettingsLinks::cancelledSearchChangesNothing()
               << QString::number(child<QSpinBox>(dialog.get(), "spinIPPort")->value());
         return shown;
     };
+    child<QLineEdit>(dialog.get(), "leResult")->setText(QStringLiteral("[2] Нет связи с ККТ"));
     const QStringList before = form();
     SimWorld::clearTrace();
 
@@ -196,6 +202,7 @@ void TestSettingsLinks::cancelledSearchChangesNothing()
     click(dialog.get(), "pbtnPortsWithDvcSearch");
 
     QCOMPARE(form(), before);
+    QCOMPARE(child<QLineEdit>(dialog.get(), "leResult")->text(), QStringLiteral("[2] Нет связи с ККТ"));
     QVERIFY(world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
 }
 
@@ -324,6 +331,7 @@ void TestSettingsLinks::parametersRefreshTheFormFromTheDriverCore()
 {
     SimWorld world;
     std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    const QString opening = world.settingsJson();
     child<QLineEdit>(dialog.get(), "leScriptsPath")->setText(QStringLiteral("/home/edited"));
 
     ModalDriver::whenModal([&world](QWidget *params) {
@@ -335,9 +343,9 @@ void TestSettingsLinks::parametersRefreshTheFormFromTheDriverCore()
     QCOMPARE(child<QLineEdit>(dialog.get(), "leScriptsPath")->text(), QStringLiteral("/opt/changed"));
     QCOMPARE(SimWorld::openConnections(), 0);
 
-    // "Отмена" now restores what the driver core reported after the parameters.
+    // "Отмена" still restores the settings of the opening, not those reported afterwards.
     click(dialog.get(), "pbtnCancel");
-    QCOMPARE(world.setting(QStringLiteral("ScriptsPath")), QStringLiteral("\"/opt/changed\""));
+    QCOMPARE(world.settingsJson(), opening);
 }
 
 void TestSettingsLinks::parametersFailuresCloseTheConnection_data()
