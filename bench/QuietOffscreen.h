@@ -1,5 +1,6 @@
-// The offscreen platform warns on every fixed-size window that it cannot pass size hints on;
-// that line says nothing about the code measured, so the benches drop it and keep the rest.
+// The offscreen platform warns on every fixed-size or raised window that it cannot pass size
+// hints on or raise it; those lines say nothing about the code measured, so the benches drop
+// them and keep the rest.
 #pragma once
 
 #include <QtGlobal>
@@ -13,7 +14,7 @@ inline QtMessageHandler &previousMessageHandler()
 
 inline void dropSizeHintWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (message.startsWith(QLatin1String("This plugin does not support ")))
         return;
     if (previousMessageHandler())
         previousMessageHandler()(type, context, message);
