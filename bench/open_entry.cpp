@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSize>
 #include <cstdio>
 
 namespace {
@@ -22,6 +23,7 @@ struct Opening {
     QElapsedTimer timer;
     PaintDeadline deadline;
     double paintedMs = -1;
+    QSize size; // of the dialog when its lists were painted
 };
 
 // Ends the dialog from its own event loop once the lists are painted.
@@ -29,6 +31,7 @@ void closeWhenPainted(Opening &opening, QWidget *dialog)
 {
     opening.paintedMs = static_cast<double>(opening.timer.nsecsElapsed()) / 1e6;
     opening.deadline.stop();
+    opening.size = dialog->size();
     rejectLater(dialog);
 }
 
@@ -41,7 +44,8 @@ double openOurs(Opening &opening, libzorv_handle handle)
     return opening.paintedMs;
 }
 
-double openBare(Opening &opening, libzorv_handle handle)
+// The bare form at the size our dialog took, so that both paint the same widgets.
+double openBare(Opening &opening, libzorv_handle handle, const QSize &size)
 {
     opening.paintedMs = -1;
     opening.deadline.start();
@@ -50,6 +54,7 @@ double openBare(Opening &opening, libzorv_handle handle)
     Ui::ZorvSettingsDialog ui;
     ui.setupUi(&dialog);
     bareFillLists(handle, ui);
+    dialog.resize(size);
     dialog.exec();
     return opening.paintedMs;
 }
@@ -76,8 +81,10 @@ int main(int argc, char **argv)
         painted = painted && ms >= 0;
         return ms;
     };
+    checked(openOurs(opening, handle));
+    const QSize oursSize = opening.size;
     runInterleaved(f, Repeats, [&] { return checked(openOurs(opening, handle)); },
-                   [&] { return checked(openBare(opening, handle)); });
+                   [&] { return checked(openBare(opening, handle, oursSize)); });
     libzorv_destroy(&handle);
     if (!painted) {
         std::fprintf(stderr, "a dialog ended without its lists painted\n");

@@ -1,5 +1,6 @@
 // The smallest Qt program that shows the properties form with its lists: an application, the
 // form, the lists read synchronously; the moment they are painted is printed and it ends.
+//   open_cold_bare [WIDTH HEIGHT]    the window's size (the size our dialog took), else the form's
 #include "BareForm.h"
 #include "PaintedMarker.h"
 #include "QuietOffscreen.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -23,6 +25,8 @@ int main(int argc, char **argv)
     Ui::ZorvSettingsDialog ui;
     ui.setupUi(&dialog);
     bareFillLists(handle, ui);
+    if (argc == 3)
+        dialog.resize(std::atoi(argv[1]), std::atoi(argv[2]));
     dialog.exec();
     libzorv_destroy(&handle);
     return listsWerePainted() ? 0 : 1;
