@@ -61,6 +61,12 @@ ZORVSIM_API void zorvsim_set_text_quirk(const char *function, int quirk, int rep
 ZORVSIM_API const char *zorvsim_trace(void);
 ZORVSIM_API void zorvsim_clear_trace(void);
 
+/* With on != 0, every trace line written from then on ends with " [thread <id>]", the id of
+ * the thread that made the call, so that a test can tell calls made off its GUI thread. Off
+ * after a reset. zorvsim_current_thread() gives the calling thread's id in the same form. */
+ZORVSIM_API void zorvsim_set_trace_threads(int on);
+ZORVSIM_API unsigned long long zorvsim_current_thread(void);
+
 /* The id that the trace uses for a handle (0 for an unknown one). */
 ZORVSIM_API int zorvsim_handle_id(void *handle);
 

@@ -2,6 +2,8 @@
 #include "Control.h"
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace sim {
 
@@ -42,6 +44,7 @@ void Control::reset()
     quirks_.clear();
     trace_.clear();
     log_.clear();
+    traceThreads_ = false;
     hook_ = nullptr;
     hookContext_ = nullptr;
     keepUnknownSettings_ = false;
@@ -119,7 +122,15 @@ TextQuirk Control::textQuirk(const std::string &function) const
 void Control::trace(int handleId, const std::string &function, const std::string &arguments,
                     const std::string &result)
 {
-    trace_ += std::to_string(handleId) + " " + function + "(" + arguments + ") -> " + result + "\n";
+    trace_ += std::to_string(handleId) + " " + function + "(" + arguments + ") -> " + result;
+    if (traceThreads_)
+        trace_ += " [thread " + std::to_string(currentThreadId()) + "]";
+    trace_ += "\n";
+}
+
+unsigned long long currentThreadId()
+{
+    return std::hash<std::thread::id>{}(std::this_thread::get_id());
 }
 
 } // namespace sim

@@ -42,6 +42,8 @@ public:
     void trace(int handleId, const std::string &function, const std::string &arguments, const std::string &result);
     const std::string &traceText() const { return trace_; }
     void clearTrace() { trace_.clear(); }
+    // Off by default: each trace line then ends with " [thread <id>]", the calling thread's id.
+    void setTraceThreads(bool on) { traceThreads_ = on; }
 
     // Called at the start of every call, on the calling thread.
     using CallHook = void (*)(const char *function, void *context);
@@ -73,10 +75,14 @@ private:
     std::vector<std::pair<std::string, TextQuirk>> quirks_;
     std::string trace_;
     std::string log_;
+    bool traceThreads_ = false;
     CallHook hook_ = nullptr;
     void *hookContext_ = nullptr;
     bool keepUnknownSettings_ = false;
     std::map<std::string, std::string> listTexts_;
 };
+
+// The id of the calling thread as trace lines show it.
+unsigned long long currentThreadId();
 
 } // namespace sim

@@ -120,6 +120,18 @@ const char *zorvsim_trace(void)
     return keep(text, sim.control.traceText());
 }
 
+void zorvsim_set_trace_threads(int on)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.control.setTraceThreads(on != 0);
+}
+
+unsigned long long zorvsim_current_thread(void)
+{
+    return sim::currentThreadId();
+}
+
 void zorvsim_clear_trace(void)
 {
     Sim &sim = Sim::instance();

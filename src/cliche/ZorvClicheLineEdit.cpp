@@ -18,6 +18,29 @@ QString enclosed(QChar mark, const QString &body)
     return mark + body + mark;
 }
 
+// The first cut at or before `cut` that leaves no enclosing mark (⤊3⤊, ↓24↓, ¶1,left¶) in
+// halves; a cut through a pair moves to before its opening character.
+int cutKeepingMarksWhole(const QString &line, int cut)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QChar mark : {ClicheMark::Font, ClicheMark::LineFeed, ClicheMark::Picture}) {
+            for (int open = line.indexOf(mark); open >= 0 && open < cut;) {
+                const int close = line.indexOf(mark, open + 1);
+                if (close < 0)
+                    break;
+                if (close >= cut) {
+                    cut = open;
+                    moved = true;
+                    break;
+                }
+                open = line.indexOf(mark, close + 1);
+            }
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 ZorvClicheLineEdit::ZorvClicheLineEdit(QWidget *parent, const QVariant &maxLength,
@@ -105,8 +128,8 @@ void ZorvClicheLineEdit::addFont()
 }
 
 // The mark goes in at the cursor (a selection stays as it is) and the whole text is set anew,
-// so the maximum length cuts the end of the line. A mark that would itself be cut is left out:
-// half a mark would print as garbage.
+// so the maximum length cuts the end of the line. A mark that would itself be cut is left out,
+// and one pushed past the end goes whole: half a mark would print as garbage.
 void ZorvClicheLineEdit::insertAtCursor(const QString &mark)
 {
     const int at = cursorPosition();
@@ -114,5 +137,7 @@ void ZorvClicheLineEdit::insertAtCursor(const QString &mark)
         return;
     QString line = text();
     line.insert(at, mark);
+    if (line.length() > maxLength())
+        line.truncate(cutKeepingMarksWhole(line, maxLength()));
     setText(line);
 }

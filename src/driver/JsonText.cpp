@@ -2,7 +2,9 @@
 
 #include <exception>
 
-bool parseJsonText(const std::string &text, Json::Value &root, std::string *reason)
+namespace {
+
+bool parse(const std::string &text, Json::Value &root, std::string *reason, bool keepPartial)
 {
     try {
         Json::Reader reader;
@@ -14,11 +16,24 @@ bool parseJsonText(const std::string &text, Json::Value &root, std::string *reas
         if (reason)
             *reason = e.what();
     }
-    root = Json::Value();
+    if (!keepPartial)
+        root = Json::Value();
     return false;
+}
+
+} // namespace
+
+bool parseJsonText(const std::string &text, Json::Value &root, std::string *reason)
+{
+    return parse(text, root, reason, false);
 }
 
 bool parseJsonText(const QString &text, Json::Value &root, std::string *reason)
 {
     return parseJsonText(text.toStdString(), root, reason);
+}
+
+bool parseJsonTextKeepingPartial(const QString &text, Json::Value &root, std::string *reason)
+{
+    return parse(text.toStdString(), root, reason, true);
 }

@@ -1,34 +1,53 @@
 #include "ParamsModel.h"
 
 #include "driver/DriverCalls.h"
+#include "driver/JsonText.h"
+#include "driver/OffThread.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
 
 #include <json/json.h>
 
 #include <QColor>
+#include <QFont>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstring>
 
 namespace {
 
-// One lookup per key: a large device maps tens of thousands of parameters.
+// The mapping comes from outside: a member of the wrong kind reads as absent, never as an
+// exception of the JSON library.
 const Json::Value *member(const Json::Value &object, const char *key)
 {
+    if (!object.isObject())
+        return nullptr;
     return object.find(key, key + std::strlen(key));
 }
 
 QString text(const Json::Value *value)
 {
-    return value ? QString::fromStdString(value->asString()) : QString();
+    if (!value || value->isArray() || value->isObject())
+        return QString();
+    return QString::fromStdString(value->asString());
+}
+
+const Json::Value *ofKind(const Json::Value *value, Json::ValueType kind)
+{
+    return value && value->isConvertibleTo(kind) ? value : nullptr;
+}
+
+int intValue(const Json::Value *value, int fallback = 0)
+{
+    return ofKind(value, Json::intValue) ? value->asInt() : fallback;
 }
 
 // The type code that "type" names, compared exactly; -1 for none of them.
 int typeCode(const Json::Value *type, const Json::Value &parameter)
 {
-    const std::string name = type ? type->asString() : std::string();
+    const std::string name = type && type->isString() ? type->asString() : std::string();
     if (name == "int")
         return static_cast<int>(ParamType::Int);
     if (name == "color")
@@ -36,7 +55,7 @@ int typeCode(const Json::Value *type, const Json::Value &parameter)
     if (name == "list")
         return static_cast<int>(ParamType::List);
     if (name == "string") {
-        const Json::Value *cliche = member(parameter, "is_cliche");
+        const Json::Value *cliche = ofKind(member(parameter, "is_cliche"), Json::booleanValue);
         return static_cast<int>(cliche && cliche->asBool() ? ParamType::Cliche : ParamType::String);
     }
     if (name == "bool")
@@ -46,13 +65,13 @@ int typeCode(const Json::Value *type, const Json::Value &parameter)
 
 void storeInt(ParamsModelItem *item, int role, const Json::Value *value)
 {
-    if (value)
+    if (ofKind(value, Json::intValue))
         item->setData(role, value->asInt());
 }
 
 void storeText(ParamsModelItem *item, int role, const Json::Value *value)
 {
-    if (value)
+    if (value && !value->isArray() && !value->isObject())
         item->setData(role, text(value));
 }
 
@@ -71,7 +90,7 @@ void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
     }
     case ParamType::String:
     case ParamType::Cliche: {
-        if (const Json::Value *maxLength = member(parameter, "max_length"))
+        if (const Json::Value *maxLength = ofKind(member(parameter, "max_length"), Json::uintValue))
             item->setData(MaxRole, maxLength->asUInt());
         storeText(item, MaskRole, member(parameter, "mask"));
         storeText(item, ValidatorRole, member(parameter, "validator"));
@@ -105,10 +124,11 @@ ParamsModel::ParamsModel(const QString &mapping, libzorv_handle handle, QWidget 
 {
     m_root->setData(ValueRole, tr("Значение"));
     Json::Value sections;
-    Json::Reader reader;
-    // A broken mapping shows what was parsed before the break.
-    const std::string text = mapping.toStdString();
-    reader.parse(text.data(), text.data() + text.size(), sections, false);
+    // A broken mapping (or one nested too deep) shows what was parsed before the break.
+    parseJsonTextKeepingPartial(mapping, sections);
+    if (sections.isObject() && !sections.empty())
+        throw DriverException(kLibraryErrorCode,
+            tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
     buildTree(sections);
 }
 
@@ -116,12 +136,15 @@ ParamsModel::~ParamsModel() = default;
 
 void ParamsModel::buildTree(Json::Value &sections)
 {
-    // Indexing by position raises the JSON library's error for an object with members.
+    if (!sections.isArray())
+        return;
     for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
         Json::Value &section = sections[i];
         auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, m_root.get());
         m_root->appendChild(sectionItem);
         Json::Value *parameters = section.isObject() && section.isMember("parameters") ? &section["parameters"] : nullptr;
+        if (parameters && !parameters->isArray())
+            parameters = nullptr;
         for (Json::ArrayIndex j = 0; parameters && j < parameters->size(); ++j)
             addParameter(sectionItem, (*parameters)[j]);
         if (sectionItem->childCount() == 0)
@@ -131,8 +154,10 @@ void ParamsModel::buildTree(Json::Value &sections)
 
 void ParamsModel::addParameter(ParamsModelItem *section, Json::Value &parameter)
 {
-    const Json::Value *number = member(parameter, "number");
-    auto *item = new ParamsModelItem(number ? number->asInt() : 0, text(member(parameter, "name")), true, section);
+    // Nothing to show of a parameter that is not an object.
+    if (!parameter.isObject())
+        return;
+    auto *item = new ParamsModelItem(intValue(member(parameter, "number")), text(member(parameter, "name")), true, section);
     section->appendChild(item);
     item->setOnChangeWarning(text(member(parameter, "on_change_warning")));
     const int type = typeCode(member(parameter, "type"), parameter);
@@ -141,7 +166,7 @@ void ParamsModel::addParameter(ParamsModelItem *section, Json::Value &parameter)
         return;
     item->setData(TypeRole, type);
     storeLimits(item, parameter, static_cast<ParamType>(type));
-    if (const Json::Value *local = member(parameter, "is_local"))
+    if (const Json::Value *local = ofKind(member(parameter, "is_local"), Json::intValue))
         item->setIsLocal(local->asInt() != 0);
 }
 
@@ -193,7 +218,11 @@ QVariant ParamsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return QVariant();
     ParamsModelItem *item = itemFor(index);
-    return index.column() == 0 ? nameData(item, role) : valueData(item, role);
+    if (index.column() == 0)
+        return nameData(item, role);
+    if (role == Qt::ToolTipRole)
+        return valueToolTip(item);
+    return valueData(item, role);
 }
 
 QVariant ParamsModel::nameData(const ParamsModelItem *item, int role) const
@@ -205,9 +234,43 @@ QVariant ParamsModel::nameData(const ParamsModelItem *item, int role) const
     return QVariant();
 }
 
+// The name's tooltip and what the editor accepts.
+QVariant ParamsModel::valueToolTip(const ParamsModelItem *item) const
+{
+    if (!item->isParameter())
+        return QVariant();
+    const QVariant tip = nameData(item, Qt::ToolTipRole);
+    QString accepts;
+    switch (static_cast<ParamType>(item->type())) {
+    case ParamType::Int: {
+        // The editor's own range where the mapping gives no limit.
+        const QVariant min = item->data(MinRole);
+        const QVariant max = item->data(MaxRole);
+        accepts = tr("от %1 до %2").arg(min.isValid() ? min.toLongLong() : 0).arg(max.isValid() ? max.toLongLong() : 65535);
+        break;
+    }
+    case ParamType::String:
+    case ParamType::Cliche:
+        if (item->data(MaxRole).isValid())
+            accepts = tr("не длиннее %1 символов").arg(item->data(MaxRole).toLongLong());
+        break;
+    case ParamType::List:
+        accepts = tr("вариантов выбора: %1").arg(parseListChoices(item->data(ListValuesRole).toString()).size());
+        break;
+    case ParamType::Bool:
+    case ParamType::Color:
+        break;
+    }
+    return accepts.isEmpty() ? tip : QVariant(tip.toString() + QLatin1Char('\n') + accepts);
+}
+
 QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
 {
-    if (!item->readFromDevice(m_handle))
+    if (m_deferredReads && item->needsRead()) {
+        requestRead(item);
+        return QVariant();
+    }
+    if (!readInPlace(item))
         return QVariant();
     const auto type = static_cast<ParamType>(item->type());
     switch (role) {
@@ -226,6 +289,13 @@ QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
             return QVariant();
         // Kept as stored: the alpha of the device's 0x00RRGGBB stays 0.
         return QColor::fromRgba(static_cast<QRgb>(item->data(ValueRole).toInt()));
+    case Qt::FontRole: {
+        if (!item->unsavedChange())
+            return QVariant();
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
     default:
         return role > ValueRole ? item->data(role) : QVariant();
     }
@@ -252,22 +322,27 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     // A warning is asked only for a change that can be stored.
     if (!index.isValid())
         return false;
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
-        return false;
     ParamsModelItem *item = itemFor(index);
-    // A value stored before the first read would be overwritten by it; sections have no value.
-    if (!item->readFromDevice(m_handle))
+    // A list's key, so that a description shared by two keys keeps the one picked.
+    const bool listKey = role == ListKeyRole && item->type() == static_cast<int>(ParamType::List);
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole && !listKey)
         return false;
-    if (!confirmChange(item, value))
+    // A value stored before the first read would be overwritten by it; sections have no value.
+    // While a read runs on the handle, this one would cross it.
+    if (item->needsRead() && isBusy())
+        return false;
+    if (!readInPlace(item))
+        return false;
+    if (!confirmChange(item, value, role))
         return false;
     item->setData(role, value);
     emit dataChanged(index, index);
     return true;
 }
 
-bool ParamsModel::confirmChange(const ParamsModelItem *item, const QVariant &value) const
+bool ParamsModel::confirmChange(const ParamsModelItem *item, const QVariant &value, int role) const
 {
-    if (item->onChangeWarning().isEmpty() || item->isInitialValue(value))
+    if (item->onChangeWarning().isEmpty() || item->isInitialValue(value, role == ListKeyRole ? ListKeyRole : ValueRole))
         return true;
     return QMessageBox::warning(m_parentWidget, tr("Предупреждение"), item->onChangeWarning(),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
@@ -283,4 +358,154 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
     if (section == 1)
         return m_root->data(ValueRole);
     return QVariant();
+}
+
+// Reached from painting and editing, where nothing may throw: a read that cannot be done
+// leaves the row disabled, and its reason stays with the item.
+bool ParamsModel::readInPlace(ParamsModelItem *item) const
+{
+    try {
+        return item->readFromDevice(m_handle);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void ParamsModel::setDeferredReads(bool deferred)
+{
+    m_deferredReads = deferred;
+}
+
+void ParamsModel::beginDriverWork()
+{
+    if (m_busy++ == 0)
+        emit busyChanged(true);
+}
+
+void ParamsModel::endDriverWork()
+{
+    if (--m_busy > 0)
+        return;
+    m_busy = 0;
+    emit busyChanged(false);
+    if (!m_pending.isEmpty())
+        scheduleReads();
+}
+
+void ParamsModel::dropPendingReads()
+{
+    m_pending.clear();
+    m_queued.clear();
+}
+
+void ParamsModel::holdReads()
+{
+    m_readsHeld = true;
+    dropPendingReads();
+}
+
+void ParamsModel::resumeReads()
+{
+    m_readsHeld = false;
+}
+
+void ParamsModel::markSaved(ParamsModelItem *item)
+{
+    item->markSaved();
+    const QModelIndex index = valueIndexOf(item);
+    emit dataChanged(index, index);
+}
+
+QModelIndex ParamsModel::valueIndexOf(ParamsModelItem *item) const
+{
+    return createIndex(item->row(), 1, item);
+}
+
+void ParamsModel::requestRead(ParamsModelItem *item) const
+{
+    if (m_readsHeld || m_queued.contains(item))
+        return;
+    m_queued.insert(item);
+    m_pending.append(item);
+    if (!isBusy())
+        scheduleReads();
+}
+
+// From the event loop: a read is asked for while the view paints, which must not wait.
+void ParamsModel::scheduleReads() const
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(const_cast<ParamsModel *>(this), &ParamsModel::readPending, Qt::QueuedConnection);
+}
+
+namespace {
+
+DeviceRead readOffGuiThread(libzorv_handle handle, int number, int type)
+{
+    try {
+        return runOffGuiThread([handle, number, type] { return ParamsModelItem::fetch(handle, number, type); });
+    } catch (const std::exception &e) {
+        DeviceRead read;
+        read.refused = true;
+        read.failure = QString::fromUtf8(e.what());
+        return read;
+    }
+}
+
+} // namespace
+
+// The view asks for its rows in no particular order; values fill in from the top.
+ParamsModelItem *ParamsModel::takeTopmostPending()
+{
+    const auto position = [](const ParamsModelItem *item) { return qMakePair(item->parent()->row(), item->row()); };
+    auto topmost = m_pending.begin();
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (position(*it) < position(*topmost))
+            topmost = it;
+    }
+    ParamsModelItem *item = *topmost;
+    m_pending.erase(topmost);
+    return item;
+}
+
+void ParamsModel::readPending()
+{
+    m_readScheduled = false;
+    if (isBusy() || m_pending.isEmpty())
+        return;
+    QPointer<ParamsModel> self(this);
+    QStringList failures;
+    // Not a DriverWork: should the model go while the GUI thread waits, nothing is left to end.
+    beginDriverWork();
+    try {
+        int done = 0;
+        emit readProgress(done, m_pending.size());
+        while (!m_pending.isEmpty()) {
+            ParamsModelItem *item = takeTopmostPending();
+            m_queued.remove(item);
+            // An export or import walk may have read it in the meantime.
+            if (!item->needsRead())
+                continue;
+            const DeviceRead read = readOffGuiThread(m_handle, item->number(), item->type());
+            // The dialog may have gone while the GUI thread waited.
+            if (!self)
+                return;
+            item->applyRead(read);
+            if (!item->readError().isEmpty())
+                failures << tr("- %1 (%2): %3").arg(item->name(), QString::number(item->number()), item->readError());
+            const QModelIndex value = valueIndexOf(item);
+            emit dataChanged(value.siblingAtColumn(0), value);
+            ++done;
+            emit readProgress(done, done + m_pending.size());
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            return;
+        failures << QString::fromUtf8(e.what());
+    }
+    endDriverWork();
+    if (!failures.isEmpty())
+        emit readsFailed(failures);
 }

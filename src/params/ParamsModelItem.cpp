@@ -1,7 +1,10 @@
 #include "ParamsModelItem.h"
 
 #include "driver/DriverCalls.h"
+#include "driver/JsonText.h"
 #include "driver/ParamNumbers.h"
+
+#include <QCoreApplication>
 
 #include <json/json.h>
 
@@ -73,9 +76,9 @@ ListChoices listChoices(const Json::Value &values)
 
 ListChoices parseListChoices(const QString &json)
 {
+    // A text that does not parse (or nests too deep) offers no choices.
     Json::Value values;
-    Json::Reader reader;
-    reader.parse(json.toStdString(), values, false);
+    parseJsonText(json, values);
     return listChoices(values);
 }
 
@@ -174,8 +177,11 @@ void ParamsModelItem::setListValues(Json::Value &&values)
     m_listJson->swap(values);
 }
 
-bool ParamsModelItem::isInitialValue(const QVariant &value) const
+bool ParamsModelItem::isInitialValue(const QVariant &value, int role) const
 {
+    // Keys compare as the 32-bit numbers the mapping gives, however the device returned them.
+    if (role == ListKeyRole)
+        return isIntegerKind(value) && static_cast<int>(value.toLongLong()) == m_initialListKey;
     return sameValue(stored(InitialValueRole), value);
 }
 
@@ -183,8 +189,10 @@ void ParamsModelItem::setData(int role, const QVariant &value)
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::CheckStateRole)
         role = ValueRole;
-    if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value))
+    if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value)) {
         m_changed = true;
+        m_unsaved = true;
+    }
     store(role, value);
     if (role == TypeRole)
         m_type = value.toInt();
@@ -212,44 +220,71 @@ bool ParamsModelItem::readFromDevice(libzorv_handle handle)
 {
     if (m_loaded)
         return true;
-    if (m_readFailed || m_number < 0)
+    if (!needsRead())
         return false;
-    libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(m_number));
-    if (libzorv_read_device_setting(handle) < 0) {
-        m_readFailed = true;
-        return false;
+    const DeviceRead read = fetch(handle, m_number, type());
+    applyRead(read);
+    if (read.error)
+        std::rethrow_exception(read.error);
+    return m_loaded;
+}
+
+DeviceRead ParamsModelItem::fetch(libzorv_handle handle, int number, int type)
+{
+    DeviceRead read;
+    try {
+        libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(number));
+        if (libzorv_read_device_setting(handle) < 0) {
+            read.refused = true;
+            return read;
+        }
+        switch (static_cast<ParamType>(type)) {
+        case ParamType::Int:
+            read.value = truncateToInt(libzorv_get_param_double(handle, Param::DeviceSettingValue));
+            break;
+        case ParamType::List:
+        case ParamType::Color:
+            read.value = libzorv_get_param_int(handle, Param::DeviceSettingValue);
+            break;
+        case ParamType::Bool:
+            read.value = libzorv_get_param_bool(handle, Param::DeviceSettingValue) == 1 ? 2 : 0;
+            break;
+        case ParamType::String:
+        case ParamType::Cliche:
+            read.value = readParamString(handle, Param::DeviceSettingValue, 64);
+            break;
+        }
+    } catch (const std::exception &e) {
+        // A text the driver core describes as too long, say: the row goes disabled, the
+        // caller tells why.
+        read.refused = true;
+        read.failure = QCoreApplication::translate("ParamsModelItem", "значение не прочитано: %1")
+                           .arg(QString::fromUtf8(e.what()));
+        read.error = std::current_exception();
     }
-    fetchValue(handle);
+    return read;
+}
+
+void ParamsModelItem::applyRead(const DeviceRead &read)
+{
+    if (!needsRead())
+        return;
+    if (read.refused) {
+        m_readFailed = true;
+        m_readError = read.failure;
+        return;
+    }
+    if (type() == static_cast<int>(ParamType::List)) {
+        applyListKey(read.value.toUInt());
+    } else if (read.value.isValid()) {
+        store(ValueRole, read.value);
+    }
     store(InitialValueRole, stored(ValueRole));
     m_loaded = true;
-    return true;
 }
 
-void ParamsModelItem::fetchValue(libzorv_handle handle)
+void ParamsModelItem::applyListKey(unsigned key)
 {
-    switch (static_cast<ParamType>(type())) {
-    case ParamType::Int:
-        store(ValueRole, truncateToInt(libzorv_get_param_double(handle, Param::DeviceSettingValue)));
-        break;
-    case ParamType::List:
-        fetchListValue(handle);
-        break;
-    case ParamType::Bool:
-        store(ValueRole, libzorv_get_param_bool(handle, Param::DeviceSettingValue) == 1 ? 2 : 0);
-        break;
-    case ParamType::Color:
-        store(ValueRole, libzorv_get_param_int(handle, Param::DeviceSettingValue));
-        break;
-    case ParamType::String:
-    case ParamType::Cliche:
-        store(ValueRole, readParamString(handle, Param::DeviceSettingValue, 64));
-        break;
-    }
-}
-
-void ParamsModelItem::fetchListValue(libzorv_handle handle)
-{
-    const unsigned key = libzorv_get_param_int(handle, Param::DeviceSettingValue);
     if (m_listJson)
         m_listValues = byKey(listChoices(*m_listJson));
     else if (stored(ListValuesRole).isValid())
@@ -259,4 +294,5 @@ void ParamsModelItem::fetchListValue(libzorv_handle handle)
         m_listValues.insert(k, QString());
     store(ValueRole, m_listValues.value(k));
     store(ListKeyRole, key);
+    m_initialListKey = k;
 }

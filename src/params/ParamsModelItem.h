@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <exception>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,15 @@ class Value;
 
 using ListChoices = QVector<QPair<int, QString>>;
 
+// What one read of a parameter brought from the device; made by ParamsModelItem::fetch, which
+// touches no item and so may run on any thread.
+struct DeviceRead {
+    bool refused = false; // the device refused the read (or it could not be done, see failure)
+    QString failure;      // why a read could not be done, in Russian; empty for a plain refusal
+    QVariant value;       // ValueRole; for a list, its key
+    std::exception_ptr error; // what made the read impossible, for callers that report it
+};
+
 // The choices of a list parameter, from its "values" array or that array's JSON text, in order.
 ListChoices listChoices(const Json::Value &values);
 ListChoices parseListChoices(const QString &json);
@@ -59,9 +69,25 @@ public:
 
     QVariant data(int role) const;
     void setData(int role, const QVariant &value);
+    // A read the device refuses gives false. One that cannot be done (a text too long to take,
+    // say) leaves the item refused and throws what the driver helpers threw, once.
     bool readFromDevice(libzorv_handle handle);
-    // Whether value is the one read from the device (numbers of any integer kind by value).
-    bool isInitialValue(const QVariant &value) const;
+    // Whether value is the one read from the device (numbers of any integer kind by value);
+    // role ListKeyRole compares a list's key, any other role the value.
+    bool isInitialValue(const QVariant &value, int role = ValueRole) const;
+
+    // Whether readFromDevice would ask the device.
+    bool needsRead() const { return !m_loaded && !m_readFailed && m_number >= 0; }
+    // The device calls of one read of a parameter of that number and type; never throws.
+    static DeviceRead fetch(libzorv_handle handle, int number, int type);
+    // Stores what fetch brought, as readFromDevice does; reading never sets changed.
+    void applyRead(const DeviceRead &read);
+    // Why the read could not be done, when it failed otherwise than by the device's refusal.
+    QString readError() const { return m_readError; }
+
+    // Changed since it was read and not yet committed to the device.
+    bool unsavedChange() const { return m_unsaved; }
+    void markSaved() { m_unsaved = false; }
 
     int type() const { return m_type; }
     int number() const { return m_number; }
@@ -83,8 +109,7 @@ public:
 private:
     QVariant stored(int role) const;
     void store(int role, const QVariant &value);
-    void fetchValue(libzorv_handle handle);
-    void fetchListValue(libzorv_handle handle);
+    void applyListKey(unsigned key);
 
     // What the view asks of every row first, together.
     QVector<ParamsModelItem *> m_children;
@@ -97,10 +122,13 @@ private:
     bool m_readFailed = false;
     bool m_changed = false;
     bool m_isLocal = false;
+    bool m_unsaved = false;
+    int m_initialListKey = 0;
     // A parameter holds a handful of roles: a flat list beats a map in size and speed.
     std::vector<std::pair<int, QVariant>> m_values;
     QString m_name;
     QString m_onChangeWarning;
+    QString m_readError;
     QMap<int, QString> m_listValues;
     std::unique_ptr<Json::Value> m_listJson; // ListValuesRole until it is set as text
 };

@@ -10,11 +10,32 @@
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// What the dialog was closed with, for the next one of this process.
+struct RememberedLayout {
+    bool valid = false;
+    QSize size;
+    QSet<QString> expanded;
+};
+
+RememberedLayout &rememberedLayout()
+{
+    static RememberedLayout layout;
+    return layout;
+}
+
+constexpr int kMinNameColumnWidth = 300;
+
+} // namespace
 
 ZorvParamsDialog::ZorvParamsDialog(libzorv_handle handle, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::ZorvParamsDialog>()), m_handle(handle)
@@ -24,9 +45,23 @@ ZorvParamsDialog::ZorvParamsDialog(libzorv_handle handle, QWidget *parent)
     m_model = new ParamsModel(readParametersMapping(m_handle), m_handle, this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setupTree();
+    restoreLayout();
 }
 
-ZorvParamsDialog::~ZorvParamsDialog() = default;
+ZorvParamsDialog::~ZorvParamsDialog()
+{
+    rememberLayout();
+    // The host's cursor is given back whatever way the dialog goes.
+    if (m_model->isBusy())
+        QApplication::restoreOverrideCursor();
+    // A progress window left by reads cut short goes before the form it watches.
+    m_readProgress.reset();
+}
+
+void ZorvParamsDialog::forgetRememberedLayout()
+{
+    rememberedLayout() = RememberedLayout();
+}
 
 void ZorvParamsDialog::setupExportMenu()
 {
@@ -41,12 +76,42 @@ void ZorvParamsDialog::setupTree()
     ui->treeParams->setModel(m_model);
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
     ui->treeParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    ui->treeParams->setColumnWidth(0, 300);
+    ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
+    // Values are read on the library's pool as rows are shown; the window keeps painting.
+    m_model->setDeferredReads(true);
+    connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
+    connect(m_model, &ParamsModel::readProgress, this, &ZorvParamsDialog::onModelReadProgress);
+    connect(m_model, &ParamsModel::readsFailed, this, &ZorvParamsDialog::onModelReadsFailed);
+    // A closed window waits for the read in flight only, not for the rows it no longer shows.
+    connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
+    connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
+    ui->treeParams->viewport()->installEventFilter(this);
+    fitNameColumn();
 }
 
 void ZorvParamsDialog::on_pbtnApply_clicked()
 {
-    const WriteResult result = writeChangedParameters(m_model, m_handle);
+    try {
+        saveChanges();
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка сохранения параметров"), e);
+    }
+}
+
+void ZorvParamsDialog::saveChanges()
+{
+    // Reads in flight hold the handle; the button is disabled meanwhile.
+    if (m_model->isBusy())
+        return;
+    WriteResult result;
+    {
+        const ParamsModel::DriverWork work(m_model);
+        // No edit may slip in between the writes.
+        ui->treeParams->setEnabled(false);
+        ProgressGuard progress(this, tr("Сохранение параметров"), tr("Записано параметров: %1 из %2"));
+        result = writeChangedParameters(m_model, m_handle, progress.reporter());
+        ui->treeParams->setEnabled(true);
+    }
     if (!result.committed)
         return;
     if (!result.localParameters.isEmpty())
@@ -262,4 +327,165 @@ bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileMode
     box.button(QMessageBox::Ok)->setText(tr("Да"));
     box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
     return box.exec() == QMessageBox::Ok;
+}
+
+void ZorvParamsDialog::showFailure(const QString &title, const std::exception &e)
+{
+    QMessageBox::critical(this, title, QString::fromUtf8(e.what()), QMessageBox::Ok);
+}
+
+// A busy handle takes no other driver work: the buttons that would start some wait.
+void ZorvParamsDialog::onModelBusyChanged(bool busy)
+{
+    for (QWidget *button : {static_cast<QWidget *>(ui->pbtnApply), static_cast<QWidget *>(ui->pbtnExport),
+                            static_cast<QWidget *>(ui->pbtnImport)})
+        button->setEnabled(!busy);
+    ui->actionExportJson->setEnabled(!busy);
+    ui->actionExportCsv->setEnabled(!busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+        m_readProgress.reset();
+        ui->treeParams->setEnabled(true);
+    }
+}
+
+void ZorvParamsDialog::onModelReadProgress(int done, int total)
+{
+    try {
+        if (!m_readProgress)
+            m_readProgress = std::make_unique<ProgressGuard>(this, tr("Чтение параметров"),
+                                                             tr("Прочитано параметров: %1 из %2"),
+                                                             ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
+        // Cancelled: the rows not read yet stay empty until a section is opened or filtered again.
+        if (!m_readProgress->setProgress(done, total))
+            m_model->holdReads();
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка чтения параметров"), e);
+    }
+}
+
+void ZorvParamsDialog::onModelReadsFailed(const QStringList &lines)
+{
+    QMessageBox::critical(this, tr("Ошибка чтения параметров"),
+                          tr("Не удалось прочитать параметры:\n%1").arg(lines.join(QLatin1Char('\n'))), QMessageBox::Ok);
+}
+
+void ZorvParamsDialog::on_leFilter_textChanged(const QString &text)
+{
+    try {
+        applyFilter(text.trimmed());
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка поиска параметра"), e);
+    }
+}
+
+// Only the view is filtered: saving, export and import walk the whole model.
+void ZorvParamsDialog::applyFilter(const QString &wanted)
+{
+    m_model->resumeReads();
+    const bool wasFiltered = m_filtered;
+    if (!wanted.isEmpty() && !wasFiltered)
+        m_expandedBeforeFilter = expandedSections();
+    bool isNumber = false;
+    const int number = wanted.toInt(&isNumber);
+    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
+    for (int s = 0; s < root->childCount(); ++s) {
+        const ParamsModelItem *section = root->child(s);
+        const QModelIndex sectionIndex = m_model->index(s, 0);
+        bool anyShown = false;
+        for (int p = 0; p < section->childCount(); ++p) {
+            const ParamsModelItem *item = section->child(p);
+            const bool shown = wanted.isEmpty() || item->name().contains(wanted, Qt::CaseInsensitive)
+                || (isNumber && item->number() == number);
+            ui->treeParams->setRowHidden(p, sectionIndex, !shown);
+            anyShown = anyShown || shown;
+        }
+        ui->treeParams->setRowHidden(s, QModelIndex(), !anyShown);
+        if (!wanted.isEmpty())
+            ui->treeParams->setExpanded(sectionIndex, anyShown);
+    }
+    m_filtered = !wanted.isEmpty();
+    if (wanted.isEmpty() && wasFiltered) {
+        ui->treeParams->collapseAll();
+        expandSections(m_expandedBeforeFilter);
+        m_expandedBeforeFilter.clear();
+    }
+}
+
+QSet<QString> ZorvParamsDialog::expandedSections() const
+{
+    QSet<QString> titles;
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex section = m_model->index(s, 0);
+        if (ui->treeParams->isExpanded(section))
+            titles.insert(section.data().toString());
+    }
+    return titles;
+}
+
+void ZorvParamsDialog::expandSections(const QSet<QString> &titles)
+{
+    for (int s = 0; s < m_model->rowCount(); ++s) {
+        const QModelIndex section = m_model->index(s, 0);
+        if (titles.contains(section.data().toString()))
+            ui->treeParams->expand(section);
+    }
+}
+
+void ZorvParamsDialog::restoreLayout()
+{
+    const RememberedLayout &layout = rememberedLayout();
+    if (!layout.valid)
+        return;
+    resize(layout.size);
+    expandSections(layout.expanded);
+}
+
+void ZorvParamsDialog::rememberLayout() const
+{
+    RememberedLayout &layout = rememberedLayout();
+    layout.valid = true;
+    layout.size = size();
+    // Sections that a filter opened are not the user's choice.
+    layout.expanded = m_filtered ? m_expandedBeforeFilter : expandedSections();
+}
+
+bool ZorvParamsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    try {
+        if (watched == ui->treeParams->viewport() && event->type() == QEvent::Resize)
+            fitNameColumn();
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка"), e);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Wide enough for the longest name, within the bounds that leave the values room.
+void ZorvParamsDialog::fitNameColumn()
+{
+    QTreeView *view = ui->treeParams;
+    // The names never change: measured once, not at every resize.
+    if (m_longestNameWidth < 0)
+        m_longestNameWidth = longestNameWidth();
+    const int half = view->viewport()->width() / 2;
+    view->setColumnWidth(0, qMax(kMinNameColumnWidth, qMin(m_longestNameWidth, half)));
+}
+
+// With the indentation of its level and the item's own text margins on both sides.
+int ZorvParamsDialog::longestNameWidth() const
+{
+    const QTreeView *view = ui->treeParams;
+    const QFontMetrics metrics(view->font());
+    int longest = 0;
+    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
+    for (int s = 0; s < root->childCount(); ++s) {
+        const ParamsModelItem *section = root->child(s);
+        longest = qMax(longest, metrics.horizontalAdvance(section->name()) + view->indentation());
+        for (int p = 0; p < section->childCount(); ++p)
+            longest = qMax(longest, metrics.horizontalAdvance(section->child(p)->name()) + 2 * view->indentation());
+    }
+    return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }

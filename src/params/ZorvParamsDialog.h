@@ -4,12 +4,15 @@
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <QSet>
+#include <QString>
 #include <exception>
 #include <memory>
 
 class ExportFile;
 class ParamsModel;
 class ParamsModelItem;
+class ProgressGuard;
 struct CsvExport;
 struct DeviceIdentity;
 struct ExportOutcome;
@@ -33,16 +36,37 @@ public:
     explicit ZorvParamsDialog(libzorv_handle handle, QWidget *parent = nullptr);
     ~ZorvParamsDialog() override;
 
+    // The size and the expanded sections that the next dialog of this process opens with are
+    // those this one was closed with; this forgets them (for a clean start, as in tests).
+    static void forgetRememberedLayout();
+
+protected:
+    // Fits the name column whenever the tree's viewport changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void on_pbtnApply_clicked();
     void on_pbtnClose_clicked();
     void on_pbtnImport_clicked();
     void on_actionExportJson_triggered();
     void on_actionExportCsv_triggered();
+    void on_leFilter_textChanged(const QString &text);
+    void onModelBusyChanged(bool busy);
+    void onModelReadProgress(int done, int total);
+    void onModelReadsFailed(const QStringList &lines);
 
 private:
     void setupExportMenu();
     void setupTree();
+    void saveChanges();
+    void showFailure(const QString &title, const std::exception &e);
+    void applyFilter(const QString &wanted);
+    void fitNameColumn();
+    int longestNameWidth() const;
+    QSet<QString> expandedSections() const;
+    void expandSections(const QSet<QString> &titles);
+    void restoreLayout();
+    void rememberLayout() const;
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
     JsonExport readJsonExport(const DeviceIdentity &device);
     CsvExport readCsvExport();
@@ -59,4 +83,9 @@ private:
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
     libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
+    std::unique_ptr<ProgressGuard> m_readProgress;
+    // The sections the user had expanded before a filter expanded the ones with matches.
+    QSet<QString> m_expandedBeforeFilter;
+    bool m_filtered = false;
+    int m_longestNameWidth = -1;
 };

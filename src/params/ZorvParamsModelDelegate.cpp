@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegExpValidator>
@@ -16,8 +17,8 @@
 
 namespace {
 
-// The text a line editor showed when it was set up.
-const char *const shownTextProperty = "zorvShownText";
+// What an editor would hand back when it was set up, before the user touched it.
+const char *const shownValueProperty = "zorvShownValue";
 
 
 const QHash<QString, QRegExp> &namedValidators()
@@ -137,17 +138,18 @@ void ZorvParamsModelDelegate::setEditorData(QWidget *editor, const QModelIndex &
         static_cast<QDoubleSpinBox *>(editor)->setValue(static_cast<double>(value.toLongLong()));
         break;
     case ParamType::String:
-    case ParamType::Cliche: {
-        auto *edit = static_cast<QLineEdit *>(editor);
-        edit->setText(value.toString());
-        edit->setProperty(shownTextProperty, edit->text());
+    case ParamType::Cliche:
+        static_cast<QLineEdit *>(editor)->setText(value.toString());
         break;
-    }
     case ParamType::List: {
         auto *combo = static_cast<QComboBox *>(editor);
-        // Setting up the editor is no pick of the user's.
+        // Setting up the editor is no pick of the user's. The key finds the entry, so that a
+        // description shared by two keys shows the device's own.
         const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(combo->findText(value.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        int entry = combo->findData(index.data(ListKeyRole).toInt());
+        if (entry < 0 || combo->itemText(entry) != value.toString())
+            entry = combo->findText(value.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        combo->setCurrentIndex(entry);
         break;
     }
     case ParamType::Color:
@@ -156,38 +158,45 @@ void ZorvParamsModelDelegate::setEditorData(QWidget *editor, const QModelIndex &
     case ParamType::Bool:
         break;
     }
+    editor->setProperty(shownValueProperty, editorValue(editor, index));
 }
 
-void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+QVariant ZorvParamsModelDelegate::editorValue(QWidget *editor, const QModelIndex &index) const
 {
     switch (typeOf(index)) {
     case ParamType::Int: {
         auto *spin = static_cast<QDoubleSpinBox *>(editor);
         spin->interpretText();
-        model->setData(index, static_cast<qlonglong>(spin->value()), Qt::EditRole);
-        break;
+        return static_cast<qlonglong>(spin->value());
     }
     case ParamType::String:
-    case ParamType::Cliche: {
-        // A text left as the editor showed it commits nothing: its maximum length or mask may
-        // have cut or reshaped the device's text on the way in.
-        auto *edit = static_cast<QLineEdit *>(editor);
-        if (edit->text() != edit->property(shownTextProperty).toString())
-            model->setData(index, edit->text(), Qt::EditRole);
-        break;
+    case ParamType::Cliche:
+        return static_cast<QLineEdit *>(editor)->text();
+    case ParamType::List: {
+        // No entry current (a key the mapping does not offer) gives nothing to store.
+        auto *combo = static_cast<QComboBox *>(editor);
+        return combo->currentIndex() < 0 ? QVariant() : combo->currentData();
     }
-    case ParamType::List:
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
-        break;
     case ParamType::Color: {
         QColor color = static_cast<ColorWidget *>(editor)->color();
         color.setAlpha(0);
-        model->setData(index, static_cast<qlonglong>(color.rgba()), Qt::EditRole);
-        break;
+        return static_cast<qlonglong>(color.rgba());
     }
     case ParamType::Bool:
         break;
     }
+    return QVariant();
+}
+
+// An editor left as it showed the value commits nothing: merely passing over a cell must not
+// store a value reshaped by the editor (a text cut to its length, a shared list description
+// turned into another key) nor ask the change warning again.
+void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QVariant value = editorValue(editor, index);
+    if (!value.isValid() || value == editor->property(shownValueProperty))
+        return;
+    model->setData(index, value, typeOf(index) == ParamType::List ? int(ListKeyRole) : int(Qt::EditRole));
 }
 
 void ZorvParamsModelDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -243,6 +252,12 @@ void ZorvParamsModelDelegate::finishEditing(QObject *editor)
     auto *widget = qobject_cast<QWidget *>(editor);
     if (!widget)
         return;
-    emit commitData(widget);
+    try {
+        emit commitData(widget);
+    } catch (const std::exception &e) {
+        // Shown over the dialog that owns the delegate; the editor still closes.
+        QMessageBox::critical(qobject_cast<QWidget *>(parent()), tr("Ошибка изменения параметра"),
+                              QString::fromUtf8(e.what()), QMessageBox::Ok);
+    }
     emit closeEditor(widget);
 }

@@ -23,6 +23,8 @@ public slots:
     void editingFinished();
 
 private:
+    // The value the editor holds, as it goes to the model.
+    QVariant editorValue(QWidget *editor, const QModelIndex &index) const;
     void paintColor(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void finishEditing(QObject *editor);
 };

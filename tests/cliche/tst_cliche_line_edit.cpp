@@ -247,6 +247,17 @@ void TestClicheLineEdit::insertsMarkAtCursor_data()
     QTest::newRow("into an empty line") << absent << "" << -1 << 0 << DoubleWidth << "»";
     QTest::newRow("full line, cursor at the end: nothing fits")
         << QVariant(3) << "ABC" << -1 << 3 << AlignCenter << "ABC";
+    // A mark pushed past the end goes whole: half of one would print as garbage.
+    QTest::newRow("font mark pushed half past the end goes whole")
+        << QVariant(5) << "AB⤊3⤊" << -1 << 0 << AlignLeft << "⇇AB";
+    QTest::newRow("feed mark pushed half past the end goes whole")
+        << QVariant(5) << "A↓24↓" << -1 << 1 << DoubleWidth << "A»";
+    QTest::newRow("picture tag pushed half past the end goes whole")
+        << QVariant(8) << "¶1,left¶" << -1 << 0 << AlignCenter << "⇌";
+    QTest::newRow("a mark that still fits whole stays")
+        << QVariant(6) << "AB⤊3⤊X" << -1 << 0 << DoubleWidth << "»AB⤊3⤊";
+    QTest::newRow("only the mark across the end goes, not an earlier one")
+        << QVariant(8) << "⤊1⤊A↓24↓" << -1 << 3 << AlignRight << "⤊1⤊⇉A";
 }
 
 void TestClicheLineEdit::insertsMarkAtCursor()
@@ -289,6 +300,8 @@ void TestClicheLineEdit::insertsNumberMarks_data()
     QTest::newRow("feed cancelled") << absent << "AB" << 0 << LineFeed << -1 << "AB";
     QTest::newRow("feed, maximum length cuts the end") << QVariant(6) << "ABCD" << 1 << LineFeed << 24 << "A↓24↓B";
     QTest::newRow("font mark that would be cut is left out") << QVariant(4) << "AB" << 2 << Font << 12 << "AB";
+    QTest::newRow("feed pushes a font mark half past the end: the whole font mark goes")
+        << QVariant(8) << "A⤊12⤊" << 1 << LineFeed << 24 << "A↓24↓";
 }
 
 void TestClicheLineEdit::insertsNumberMarks()

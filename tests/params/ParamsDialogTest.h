@@ -4,10 +4,16 @@
 #include "driver/DriverCalls.h"
 #include "driver/Settings.h"
 #include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
 #include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <QTest>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -42,15 +48,21 @@ inline QPushButton *button(QWidget *dialog, const QString &name)
     return dialog->findChild<QPushButton *>(name);
 }
 
-// The value cell of a parameter, found through the tree the dialog shows.
+// The value cell of a parameter, found through the tree the dialog shows, once its value has
+// been read (the dialog reads off the GUI thread, as a user sees the cell fill in).
 inline QModelIndex valueIndex(QWidget *dialog, int number)
 {
     auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
     for (int s = 0; s < model->rowCount(); ++s) {
         const QModelIndex section = model->index(s, 0);
         for (int p = 0; p < model->rowCount(section); ++p) {
-            if (model->itemFor(model->index(p, 0, section))->number() == number)
-                return model->index(p, 1, section);
+            ParamsModelItem *item = model->itemFor(model->index(p, 0, section));
+            if (item->number() != number)
+                continue;
+            const QModelIndex value = model->index(p, 1, section);
+            value.data();
+            (void)QTest::qWaitFor([item] { return !item->needsRead(); }, 5000);
+            return value;
         }
     }
     return QModelIndex();
@@ -66,3 +78,50 @@ inline ModalDriver::Action rejectUnexpected(QStringList *seen)
             dialog->reject();
     };
 }
+
+// Helpers of the dialog tests that other test files need not see unqualified.
+namespace dialogtest {
+
+// Between tests: no answer left queued, no remembered layout; gives the windows left over.
+inline QStringList endOfTest()
+{
+    ModalDriver::clearActions();
+    ZorvParamsDialog::forgetRememberedLayout();
+    return ModalDriver::visibleTopLevels();
+}
+
+// The default world with its first device changed by `change`.
+inline QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)
+{
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
+    QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
+    QJsonObject device = devices.at(0).toObject();
+    change(device);
+    devices.replace(0, device);
+    world.insert(QStringLiteral("devices"), devices);
+    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
+}
+
+// The value that the first device of the world holds now for a setting.
+inline QJsonValue deviceValue(int number)
+{
+    const QJsonObject world = QJsonDocument::fromJson(SimWorld::world().toUtf8()).object();
+    return world.value(QStringLiteral("devices"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("settings"))
+        .toObject()
+        .value(QString::number(number))
+        .toObject()
+        .value(QStringLiteral("value"));
+}
+
+// Edits a value as the delegate does when the user commits an editor, on a value already shown.
+inline bool edit(QWidget *dialog, int number, const QVariant &value)
+{
+    const QModelIndex index = valueIndex(dialog, number);
+    return index.isValid() && index.data().isValid() && tree(dialog)->model()->setData(index, value, Qt::EditRole);
+}
+
+} // namespace dialogtest

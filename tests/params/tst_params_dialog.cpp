@@ -27,46 +27,14 @@
 
 #include <functional>
 
+using namespace dialogtest;
+
 namespace {
 
 // Parameters of the default world's first device (model 61 on /dev/ttyS0).
 constexpr int ShopNumber = 1;          // "int", kept in the device, value 1
 constexpr int OfdTimeout = 46;         // "int", kept locally, value 30000
 const QString OfdTimeoutName = QStringLiteral("Таймаут соединения с ОФД, мс");
-
-// The default world with its first device changed by `change`.
-QString defaultWorldWith(const std::function<void(QJsonObject &device)> &change)
-{
-    QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
-    QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
-    QJsonObject device = devices.at(0).toObject();
-    change(device);
-    devices.replace(0, device);
-    world.insert(QStringLiteral("devices"), devices);
-    return QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact));
-}
-
-// The value that the first device of the world holds now for a setting.
-QJsonValue deviceValue(int number)
-{
-    const QJsonObject world = QJsonDocument::fromJson(SimWorld::world().toUtf8()).object();
-    return world.value(QStringLiteral("devices"))
-        .toArray()
-        .at(0)
-        .toObject()
-        .value(QStringLiteral("settings"))
-        .toObject()
-        .value(QString::number(number))
-        .toObject()
-        .value(QStringLiteral("value"));
-}
-
-// Edits a value as the delegate does when the user commits an editor, on a value already shown.
-bool edit(QWidget *dialog, int number, const QVariant &value)
-{
-    const QModelIndex index = valueIndex(dialog, number);
-    return index.isValid() && index.data().isValid() && tree(dialog)->model()->setData(index, value, Qt::EditRole);
-}
 
 } // namespace
 
@@ -101,8 +69,7 @@ void TestParamsDialog::initTestCase()
 
 void TestParamsDialog::cleanup()
 {
-    ModalDriver::clearActions();
-    QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
+    QCOMPARE(endOfTest(), QStringList());
 }
 
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()

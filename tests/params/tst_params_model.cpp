@@ -71,6 +71,11 @@ private slots:
     void tree_untypedParameterBehavesAsInt_data();
     void tree_untypedParameterBehavesAsInt();
     void tree_objectTopLevelRaises();
+    void tree_hostileMappingShowsWhatItCan_data();
+    void tree_hostileMappingShowsWhatItCan();
+    void tooltip_valueSaysWhatTheEditorTakes_data();
+    void tooltip_valueSaysWhatTheEditorTakes();
+    void deferred_readsOffTheGuiThreadAndFillIn();
     void tree_otherTopLevelsGiveEmptyTree_data();
     void tree_otherTopLevelsGiveEmptyTree();
     void tree_cutOffMappingShowsWhatWasParsed();
@@ -146,7 +151,8 @@ void TestParamsModel::tree_tooltips()
     const QModelIndex section = model->index(0, 0);
     QCOMPARE(section.data(Qt::ToolTipRole).toString(), QStringLiteral("Раздел"));
     QCOMPARE(model->index(0, 0, section).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #7 (x)"));
-    QVERIFY(!model->index(0, 1, section).data(Qt::ToolTipRole).isValid());
+    // The value's tooltip adds what its editor accepts.
+    QCOMPARE(model->index(0, 1, section).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #7 (x)\nот 0 до 65535"));
 }
 
 void TestParamsModel::tree_headers()
@@ -203,6 +209,139 @@ void TestParamsModel::tree_objectTopLevelRaises()
     QWidget parent;
     QVERIFY_EXCEPTION_THROWN(ParamsModel(QStringLiteral(R"({"section": "A", "parameters": []})"), sim.handle(), &parent),
         std::exception);
+    // Said in Russian, not in the JSON library's English.
+    try {
+        ParamsModel model(QStringLiteral(R"({"section": "A"})"), sim.handle(), &parent);
+        QFAIL("no exception");
+    } catch (const std::exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("[-1] Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
+    }
+}
+
+// Texts the JSON library would throw on (too deep, members of the wrong kind) show what can be
+// shown; every cell of the tree can then be read in every role without an exception.
+void TestParamsModel::tree_hostileMappingShowsWhatItCan_data()
+{
+    QTest::addColumn<QString>("mapping");
+    QTest::addColumn<QStringList>("shape"); // per section: "title: name/number/type, ..."
+
+    const QString deep = QString(3000, QLatin1Char('['));
+    QTest::newRow("nested too deep after a good section")
+        << QStringLiteral(R"([{"section": "А", "parameters": [{"number": 1, "name": "а", "type": "int"}]}, )") + deep
+        << QStringList{QStringLiteral("А: а/1/0")};
+    QTest::newRow("nested too deep inside a parameter")
+        << QStringLiteral(R"([{"section": "А", "parameters": [{"number": 1, "name": "а", "type": "list", "values": )") + deep
+        << QStringList{QStringLiteral("А: а/1/2")};
+    QTest::newRow("members of the wrong kind read as absent")
+        << QStringLiteral(R"([{"section": ["x"], "parameters": [
+               {"number": "семь", "name": {"a": 1}, "type": 5, "is_local": "да"},
+               {"number": 2, "name": "б", "type": "int", "min": "x", "max": [1]},
+               {"number": 3, "name": "в", "type": "string", "is_cliche": "да", "max_length": -5, "mask": [1],
+                "can_font": "x"},
+               {"number": 4, "name": "г", "type": "list", "values": "x"},
+               {"number": 5.5, "name": "д", "type": "list", "values": [1, {"key": "x"}, {"key": 2, "description": [1]},
+                                                                     {"key": 3, "description": "три"}]}]},
+              {"section": "Пусто", "parameters": {"a": 1}}, 7, "текст", {"parameters": [3, null]}])")
+        << QStringList{QStringLiteral(": /0/-, б/2/0, в/3/1, г/4/2, д/5/2")};
+}
+
+void TestParamsModel::tree_hostileMappingShowsWhatItCan()
+{
+    QFETCH(QString, mapping);
+    QFETCH(QStringList, shape);
+    SimWorld sim(deviceWorld(mappingTextMember(mapping)));
+    ParamsModel *model = openModel(sim);
+
+    QStringList seen;
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        QStringList parameters;
+        for (int p = 0; p < model->rowCount(section); ++p) {
+            const ParamsModelItem *item = model->itemFor(model->index(p, 0, section));
+            const QVariant type = item->data(TypeRole);
+            parameters << QStringLiteral("%1/%2/%3").arg(item->name()).arg(item->number())
+                              .arg(type.isValid() ? type.toString() : QStringLiteral("-"));
+            for (int column = 0; column < 2; ++column) {
+                for (int role = 0; role <= ColorValueRole; ++role)
+                    model->index(p, column, section).data(role);
+            }
+        }
+        seen << section.data().toString() + QStringLiteral(": ") + parameters.join(QStringLiteral(", "));
+    }
+    QCOMPARE(seen, shape);
+}
+
+void TestParamsModel::tooltip_valueSaysWhatTheEditorTakes_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("int with limits") << QStringLiteral(R"("type": "int", "min": 1, "max": 99)")
+                                     << QStringLiteral("Параметр #9 (п)\nот 1 до 99");
+    QTest::newRow("int without limits: the editor's own range")
+        << QStringLiteral(R"("type": "int")") << QStringLiteral("Параметр #9 (п)\nот 0 до 65535");
+    QTest::newRow("int with a lower limit only") << QStringLiteral(R"("type": "int", "min": -10)")
+                                                 << QStringLiteral("Параметр #9 (п)\nот -10 до 65535");
+    QTest::newRow("text with a maximum length") << QStringLiteral(R"("type": "string", "max_length": 48)")
+                                                << QStringLiteral("Параметр #9 (п)\nне длиннее 48 символов");
+    QTest::newRow("text without one") << QStringLiteral(R"("type": "string")") << QStringLiteral("Параметр #9 (п)");
+    QTest::newRow("cliche with a maximum length")
+        << QStringLiteral(R"("type": "string", "is_cliche": true, "max_length": 40)")
+        << QStringLiteral("Параметр #9 (п)\nне длиннее 40 символов");
+    QTest::newRow("list") << QStringLiteral(R"("type": "list", "values": [{"key": 1, "description": "а"},
+                                               {"key": 2, "description": "б"}, {"key": 3, "description": "в"}])")
+                          << QStringLiteral("Параметр #9 (п)\nвариантов выбора: 3");
+    QTest::newRow("list without choices") << QStringLiteral(R"("type": "list")")
+                                          << QStringLiteral("Параметр #9 (п)\nвариантов выбора: 0");
+    QTest::newRow("bool") << QStringLiteral(R"("type": "bool")") << QStringLiteral("Параметр #9 (п)");
+    QTest::newRow("colour") << QStringLiteral(R"("type": "color")") << QStringLiteral("Параметр #9 (п)");
+}
+
+void TestParamsModel::tooltip_valueSaysWhatTheEditorTakes()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, tooltip);
+    SimWorld sim(deviceWorld(mappingMember(
+        QStringLiteral(R"([{"section": "Р", "parameters": [{"number": 9, "name": "п", %1}]}])").arg(parameter))));
+    ParamsModel *model = openModel(sim);
+    const QModelIndex parameterRow = model->index(0, 0, model->index(0, 0));
+    QCOMPARE(parameterRow.siblingAtColumn(1).data(Qt::ToolTipRole).toString(), tooltip);
+    QCOMPARE(parameterRow.data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #9 (п)"));
+    // Nothing is read for a tooltip.
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+}
+
+// With deferred reads a value answers empty at first and is read on another thread; the cell
+// then fills in, and the model is busy only meanwhile.
+void TestParamsModel::deferred_readsOffTheGuiThreadAndFillIn()
+{
+    SimWorld sim(deviceWorld(mappingMember(QString::fromUtf8(oneOfEach)), QString::fromUtf8(oneOfEachSettings)));
+    ParamsModel *model = openModel(sim);
+    model->setDeferredReads(true);
+    zorvsim_set_trace_threads(1);
+    QSignalSpy busy(model, &ParamsModel::busyChanged);
+    QSignalSpy filled(model, &QAbstractItemModel::dataChanged);
+    const QModelIndex section = model->index(0, 0);
+
+    QVERIFY(!model->index(0, 1, section).data().isValid());
+    QVERIFY(!model->index(2, 1, section).data().isValid());
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+    QTRY_COMPARE(busy.size(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
+    QVERIFY(!model->isBusy());
+    QCOMPARE(filled.size(), 2);
+    QCOMPARE(model->index(0, 1, section).data(), QVariant(5));
+    QCOMPARE(model->index(2, 1, section).data().toString(), QStringLiteral("Девять"));
+
+    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
+    const QStringList calls = sim.calls();
+    QCOMPARE(calls.filter(QStringLiteral("libzorv_read_device_setting")).size(), 2);
+    for (const QString &call : calls) {
+        QVERIFY2(call.contains(QLatin1String("[thread ")), qPrintable(call));
+        QVERIFY2(!call.endsWith(gui), qPrintable(call));
+    }
 }
 
 void TestParamsModel::tree_otherTopLevelsGiveEmptyTree_data()
@@ -362,7 +501,7 @@ void TestParamsModel::data_valueColumnRoles()
     QVERIFY(!cell(0).data(Qt::CheckStateRole).isValid());
     QVERIFY(!cell(0).data(ColorValueRole).isValid());
     QVERIFY(!cell(0).data(ValueRole).isValid());
-    QVERIFY(!cell(0).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(cell(0).data(Qt::ToolTipRole).toString(), QStringLiteral("Параметр #1 (Число)\nот -10 до 20"));
     QCOMPARE(cell(0).data(MinRole), QVariant(-10));
     QCOMPARE(cell(0).data(InitialValueRole), QVariant(5));
 

@@ -37,6 +37,7 @@ private slots:
     void textQuirks();
     void quirkIsPerFunction();
     void traceLines();
+    void traceNamesThreadsWhenAsked();
     void unknownHandleIsRefused();
     void logLines();
     void version_data();
@@ -185,6 +186,35 @@ void TestControl::quirkIsPerFunction()
     QCOMPARE(libzorv_get_param_str(h, 9, nullptr, 0), -1);
     QCOMPARE(libzorv_get_settings(h, nullptr, 0), -1);
     QCOMPARE(libzorv_error_description(h, nullptr, 0), 200); // its own quirk stays
+}
+
+// The thread marks tell a call made on this thread from one made on another; a reset ends them.
+void TestControl::traceNamesThreadsWhenAsked()
+{
+    libzorv_handle h = nullptr;
+    QCOMPARE(libzorv_create(&h), 0);
+    zorvsim_clear_trace();
+    libzorv_get_param_int(h, 65650);
+    zorvsim_set_trace_threads(1);
+    const unsigned long long here = zorvsim_current_thread();
+    unsigned long long there = 0;
+    libzorv_get_param_int(h, 65650);
+    std::thread other([&] {
+        there = zorvsim_current_thread();
+        libzorv_get_param_int(h, 65650);
+    });
+    other.join();
+    QVERIFY(here != there);
+    const QStringList lines = QString::fromUtf8(zorvsim_trace()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).endsWith(QLatin1String("-> 0")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" [thread %1]").arg(here)), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).endsWith(QStringLiteral(" [thread %1]").arg(there)), qPrintable(lines.at(2)));
+
+    zorvsim_reset();
+    libzorv_get_param_int(h, 65650);
+    QVERIFY(!QString::fromUtf8(zorvsim_trace()).contains(QLatin1String("[thread")));
+    libzorv_destroy(&h);
 }
 
 void TestControl::traceLines()

@@ -1,0 +1,159 @@
+// How long the GUI thread's event loop stalls while a section of 8 parameters, each read in
+// 150 ms, is expanded in the parameters dialog; side by side with the same tree reading its
+// values in place while it paints (the baseline), which is what the window did before.
+#include "BenchReport.h"
+
+#include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
+#include "params/ZorvParamsModelDelegate.h"
+
+#include <zorv10/libzorv10.h>
+#include <zorv10_sim.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kParameters = 8;
+constexpr int kReadDelayMs = 150;
+constexpr int kRepeats = 5;
+
+QByteArray world()
+{
+    QByteArray parameters;
+    QByteArray settings;
+    for (int i = 1; i <= kParameters; ++i) {
+        parameters += QByteArray(i > 1 ? "," : "") + "{\"number\": " + QByteArray::number(i)
+            + ", \"name\": \"Параметр " + QByteArray::number(i) + "\", \"type\": \"int\"}";
+        settings += QByteArray(i > 1 ? "," : "") + "\"" + QByteArray::number(i) + "\": " + QByteArray::number(i * 10);
+    }
+    return "{\"mapping\": [{\"section\": \"Раздел\", \"parameters\": [" + parameters + "]}],"
+           " \"devices\": [{\"model\": 61, \"name\": \"T\", \"serial\": \"1\", \"version\": \"1\","
+           " \"configuration\": \"1\", \"channel\": {\"port\": 0, \"comFile\": \"/dev/ttyS0\"},"
+           " \"settings\": {" + settings + "}}]}";
+}
+
+// A handle connected to the world's device, as the properties dialog hands it over.
+struct Connection {
+    Connection()
+    {
+        zorvsim_reset();
+        zorvsim_load_world(world().constData());
+        libzorv_create(&handle);
+        libzorv_set_settings(handle, L"{\"Model\": 61, \"Port\": 0, \"ComFile\": \"/dev/ttyS0\", \"BaudRate\": 57600}");
+        ok = libzorv_open(handle) == 0;
+        zorvsim_set_delay("libzorv_read_device_setting", kReadDelayMs);
+    }
+    ~Connection()
+    {
+        libzorv_close(handle);
+        libzorv_destroy(&handle);
+    }
+    libzorv_handle handle = nullptr;
+    bool ok = false;
+};
+
+struct Sample {
+    double longestGapMs = 0;
+    double allShownMs = 0;
+};
+
+bool allLoaded(QTreeView *view)
+{
+    auto *model = qobject_cast<ParamsModel *>(view->model());
+    const QModelIndex section = model->index(0, 0);
+    for (int p = 0; p < model->rowCount(section); ++p) {
+        if (model->itemFor(model->index(p, 0, section))->needsRead())
+            return false;
+    }
+    return true;
+}
+
+// Expands the tree's one section and runs the event loop until every value has been read,
+// timing the longest wait between two turns of the loop.
+Sample expandAndWait(QTreeView *view)
+{
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    clock.start();
+    turn.start();
+    view->expand(view->model()->index(0, 0));
+    while (!allLoaded(view))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 done = clock.nsecsElapsed();
+    longest = qMax(longest, done - lastTurn);
+    return {double(longest) / 1e6, double(done) / 1e6};
+}
+
+Sample ours()
+{
+    Connection connection;
+    if (!connection.ok)
+        return {};
+    ZorvParamsDialog::forgetRememberedLayout();
+    ZorvParamsDialog dialog(connection.handle);
+    dialog.show();
+    QCoreApplication::processEvents();
+    return expandAndWait(dialog.findChild<QTreeView *>(QStringLiteral("treeParams")));
+}
+
+// The same tree, model and delegate, the values read in place as the view paints them.
+Sample baseline()
+{
+    Connection connection;
+    if (!connection.ok)
+        return {};
+    QWidget window;
+    auto *view = new QTreeView(&window);
+    auto *model = new ParamsModel(readParametersMapping(connection.handle), connection.handle, &window);
+    view->setModel(model);
+    view->setItemDelegate(new ZorvParamsModelDelegate(&window));
+    window.resize(600, 556);
+    view->resize(600, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    return expandAndWait(view);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    BenchFigure gap{"params: longest GUI gap expanding 8 reads of 150 ms", "ms", {}, {}, 100, false};
+    BenchFigure shown{"params: time until 8 values of 150 ms are shown", "ms", {}, {}, 1.1, false};
+    std::vector<double> baselineGaps;
+    for (int i = 0; i < kRepeats; ++i) {
+        const Sample a = ours();
+        const Sample b = baseline();
+        if (a.allShownMs <= 0 || b.allShownMs <= 0) {
+            std::fprintf(stderr, "the simulated device did not answer\n");
+            return 2;
+        }
+        gap.ours.push_back(a.longestGapMs);
+        baselineGaps.push_back(b.longestGapMs);
+        shown.ours.push_back(a.allShownMs);
+        shown.baseline.push_back(b.allShownMs);
+    }
+    std::printf("(reads in place while painting: longest gap median %.1f ms)\n", benchMedian(baselineGaps));
+    const bool gapMet = reportBench(gap);
+    const bool shownMet = reportBench(shown);
+    return gapMet && shownMet ? 0 : 1;
+}
