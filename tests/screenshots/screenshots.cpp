@@ -299,7 +299,13 @@ public:
         libzorv_close(m_handle.get());
     }
 
-    bool ready() const { return m_opened && m_shown && waitFor([this] { return valuesShown(tree()); }); }
+    // The values shown and the dialog idle again (it holds its buttons back while it reads).
+    bool ready() const
+    {
+        return m_opened && m_shown && waitFor([this] {
+            return valuesShown(tree()) && child<QAction>(m_dialog.get(), "actionExportJson")->isEnabled();
+        });
+    }
     ZorvParamsDialog *dialog() const { return m_dialog.get(); }
     QTreeView *tree() const { return child<QTreeView>(m_dialog.get(), "treeParams"); }
 
@@ -449,7 +455,9 @@ int main(int argc, char **argv)
     propertiesShots(shots);
     searchShot(shots);
     smallDialogShots(shots);
-    paramsShots(shots);
+    // First among the parameters windows: the dialog reopens with the sections it was closed
+    // with, and expanded sections would have every value read before the export starts.
     progressShot(shots);
+    paramsShots(shots);
     return shots.failed() ? 1 : 0;
 }
