@@ -35,7 +35,7 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
     try {
         const Json::Value settings = collectedJson();
-        m_written = true;
+        aboutToWrite();
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Подключение к ККТ..."), [handle, settings] { return openForParameters(handle, settings); });
