@@ -23,7 +23,8 @@ extern "C" {
  *   - the call comes from a thread that is not the Qt application's GUI thread (the thread of
  *     the first call, when the library made the application object itself);
  *   - there is no application object and no display: none of DISPLAY, WAYLAND_DISPLAY and
- *     QT_QPA_PLATFORM is set, or the X server that DISPLAY names does not answer.
+ *     QT_QPA_PLATFORM is set, the X server that DISPLAY names does not answer, or DISPLAY is
+ *     not set and the session is no Wayland session Qt can start on (Qt starts on X11 then).
  * It also returns -1 when something failed inside the library: nothing thrown leaves this
  * function. Except for a NULL handle, each -1 writes one line on stderr that says why.
  */

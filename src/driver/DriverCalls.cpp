@@ -62,6 +62,26 @@ void callChecked(libzorv_handle handle, DriverFunction f)
     throwIfFailed(handle, f(handle));
 }
 
+const wchar_t kLogTag[] = L"FiscalPrinter";
+
+DriverException lastFailure(libzorv_handle handle)
+{
+    const int code = libzorv_error_code(handle);
+    try {
+        return DriverException(code, readErrorDescription(handle));
+    } catch (const std::exception &e) {
+        return DriverException(code, QString::fromUtf8(e.what()));
+    }
+}
+
+void closeConnection(libzorv_handle handle, const FailureLog &log)
+{
+    if (libzorv_close(handle) >= 0)
+        return;
+    log(lastFailure(handle));
+    libzorv_close(handle);
+}
+
 std::wstring toWide(const QString &text)
 {
     return text.toStdWString();

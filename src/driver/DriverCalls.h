@@ -35,5 +35,17 @@ QString readErrorDescription(libzorv_handle handle);
 QString readParamString(libzorv_handle handle, int paramId, int firstSize = 128);
 QString readMapping(libzorv_handle handle, const QString &name);
 
+// The tag under which the library writes to the driver core's log.
+extern const wchar_t kLogTag[];
+
+// The handle's last failure; when its description cannot be read, the reason why stands in its
+// place. Never throws.
+DriverException lastFailure(libzorv_handle handle);
+
+// Gives a connection back: a failing close is told to log (with lastFailure) and tried once
+// more, so that no connection is left open behind the user's back.
+using FailureLog = std::function<void(const DriverException &failure)>;
+void closeConnection(libzorv_handle handle, const FailureLog &log);
+
 // Wide strings handed to the driver core.
 std::wstring toWide(const QString &text);

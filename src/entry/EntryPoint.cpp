@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
@@ -88,6 +89,17 @@ void centre(QWidget *dialog, const platform::ForeignParentWidget *foreignParent,
         platform::centreWindowOver(dialog, qtParent->window()->frameGeometry());
 }
 
+// A Qt host may delete its widget while our dialog, its child, is up, even while the dialog
+// waits for the driver core inside one of its own handlers. The dialog is taken from it before
+// it goes; hidden, the dialog ends as when it is left without ОК once its handler returns.
+void keepWhenParentGoes(QDialog *dialog, QWidget *parent)
+{
+    if (!parent)
+        return;
+    QObject::connect(parent, &QObject::destroyed, dialog,
+                     [dialog] { dialog->setParent(nullptr, dialog->windowFlags()); });
+}
+
 int showProperties(void *handle, int mode, void *parent)
 {
     const QString refusal = whyHostCannotBeServed();
@@ -112,11 +124,12 @@ int showProperties(void *handle, int mode, void *parent)
 
     // Before the first window of ours, after the last one is gone.
     const QtRussianTranslation translation;
-    auto dialog = std::make_unique<ZorvSettingsDialog>(handle, dialogParent);
-    setIcon(dialog.get());
-    centre(dialog.get(), foreignParent.get(), dialogParent);
+    const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(handle, dialogParent);
+    keepWhenParentGoes(dialog, dialogParent);
+    setIcon(dialog);
+    centre(dialog, foreignParent.get(), dialogParent);
     const int code = dialog->exec();
-    dialog.reset();
+    delete dialog.data();
     foreignParent.reset();
     return code == QDialog::Accepted ? 0 : 1;
 }

@@ -35,8 +35,24 @@ QString fileDeviceName(const DeviceIdentity &device)
     return name;
 }
 
+namespace {
+
+// The device's texts name one file: a separator would put it into another folder, a control
+// character has no business in a file name.
+QString withoutSeparators(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+} // namespace
+
 QString defaultFileName(const DeviceIdentity &device, const QString &extension)
 {
     const QString configuration = QString(device.configuration).replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("%1_%2.%3").arg(fileDeviceName(device), configuration, extension);
+    return withoutSeparators(QStringLiteral("%1_%2").arg(fileDeviceName(device), configuration))
+        + QLatin1Char('.') + extension;
 }

@@ -26,5 +26,6 @@ DeviceIdentity readDeviceIdentity(libzorv_handle handle, IdentityParts parts);
 // The device name as the files carry it: every whitespace character replaced by "_".
 QString fileDeviceName(const DeviceIdentity &device);
 
-// "<name>_<configuration with dots as _>.<extension>", without a directory.
+// "<name>_<configuration with dots as _>.<extension>", without a directory: a "/" or a control
+// character of the device's texts becomes "_".
 QString defaultFileName(const DeviceIdentity &device, const QString &extension);

@@ -1,6 +1,8 @@
 #include "DisplayAvailability.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QList>
 #include <QtGlobal>
 
@@ -19,6 +21,32 @@ bool xServerAnswers()
     return reachable;
 }
 
+// Without a platform named, Qt 5 starts on xcb; only a Wayland session outside GNOME makes it
+// choose Wayland instead, whatever WAYLAND_DISPLAY says.
+bool qtChoosesWayland()
+{
+    if (qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP").toLower() + ' ' + qgetenv("XDG_SESSION_DESKTOP").toLower();
+    return !desktops.contains("gnome");
+}
+
+// Qt ends the process as well when the platform it chose has no plug-in to load.
+bool waylandPluginPresent()
+{
+    QStringList folders;
+    for (const QString &path : QCoreApplication::libraryPaths())
+        folders << path + QStringLiteral("/platforms");
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        folders << own;
+    for (const QString &folder : qAsConst(folders)) {
+        if (!QDir(folder).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString whyNoDisplay()
@@ -33,11 +61,16 @@ QString whyNoDisplay()
     if (!xcbChosen)
         return QString();
     if (x11.isEmpty()) {
-        if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            return QString();
-        return platform.isEmpty()
+        if (!platform.isEmpty())
+            return QStringLiteral("no display: QT_QPA_PLATFORM is xcb but DISPLAY is not set");
+        if (qtChoosesWayland()) {
+            return waylandPluginPresent()
+                ? QString()
+                : QStringLiteral("no display: a Wayland session, but Qt's Wayland platform plug-in is not installed and DISPLAY is not set");
+        }
+        return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
             ? QStringLiteral("no display: none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM is set")
-            : QStringLiteral("no display: QT_QPA_PLATFORM is xcb but DISPLAY is not set");
+            : QStringLiteral("no display: DISPLAY is not set, and Qt starts on X11 unless the session is a Wayland one");
     }
     if (!xServerAnswers())
         return QStringLiteral("no display: the X server of DISPLAY=%1 cannot be reached").arg(QString::fromLocal8Bit(x11));

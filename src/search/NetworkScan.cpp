@@ -1,11 +1,13 @@
 #include "NetworkScan.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QStringList>
+#include <QEventLoop>
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QTextCodec>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <array>
@@ -15,7 +17,7 @@ namespace {
 constexpr int PatternSize = 90;
 constexpr int ReplyHeaderSize = PatternSize + 6;
 constexpr int ListenMs = 1000;
-constexpr int PassWaitMs = 100;
+constexpr int CancelCheckMs = 100;
 
 constexpr std::array<char, PatternSize> makePattern()
 {
@@ -41,40 +43,94 @@ QString decodeCp866(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-void sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const ScanLog &log)
+// Returns how many requests went out; the targets that refused one are told in one line.
+int sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const ScanLog &log)
 {
     const QByteArray request = discoveryPattern();
+    int sent = 0;
+    QStringList refused;
+    QString reason;
+    const auto send = [&](const QHostAddress &to) {
+        if (socket.writeDatagram(request, to, targets.port) == request.size()) {
+            ++sent;
+            return;
+        }
+        refused << to.toString();
+        if (reason.isEmpty())
+            reason = socket.errorString();
+    };
     for (const ScanInterface &iface : targets.interfaces) {
         QStringList names;
         for (const QHostAddress &broadcast : iface.broadcasts) {
             names << broadcast.toString();
-            socket.writeDatagram(request, broadcast, targets.port);
+            send(broadcast);
         }
         if (!names.isEmpty())
             log.progress(tr("Сканируем сеть %1 (%2)...").arg(iface.name, names.join(QLatin1Char(','))));
     }
     log.progress(tr("Сканируем сеть (%1)...").arg(targets.limitedBroadcast.toString()));
-    socket.writeDatagram(request, targets.limitedBroadcast, targets.port);
+    send(targets.limitedBroadcast);
+    if (!refused.isEmpty())
+        log.failure(tr("Запрос сканирования не отправлен на %1 (%2)").arg(refused.join(QLatin1Char(',')), reason));
+    return sent;
 }
 
-QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log)
+// Reads every datagram waiting; false when the socket fails to give one.
+bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, const ScanLog &log)
 {
-    QList<NetworkReply> replies;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ListenMs) {
-        QCoreApplication::processEvents();
-        if (!socket.hasPendingDatagrams()) {
-            socket.waitForReadyRead(PassWaitMs);
-            continue;
-        }
+    while (socket.hasPendingDatagrams()) {
         QByteArray datagram(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
-        socket.readDatagram(datagram.data(), datagram.size());
+        if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
+            return false;
         if (const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram)) {
             replies << *reply;
             log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
         }
     }
+    return true;
+}
+
+// The listening window: the thread sleeps in an event loop of its own until a datagram comes,
+// the window closes or the cancel flag is seen. (A wait on the socket is no good here: after one
+// refused send, Qt takes the wait's time-out for a failure and closes the socket.)
+QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const std::atomic_bool *canceled)
+{
+    QList<NetworkReply> replies;
+    QEventLoop loop;
+    bool failed = false;
+    const auto fail = [&] {
+        if (!failed)
+            log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
+        failed = true;
+        loop.quit();
+    };
+    const auto read = [&] {
+        if (!readPending(socket, replies, log))
+            fail();
+    };
+    const auto isCanceled = [canceled] { return canceled && *canceled; };
+
+    QTimer window;
+    window.setSingleShot(true);
+    // A coarse timer may end the window up to 5% early.
+    window.setTimerType(Qt::PreciseTimer);
+    QTimer cancelCheck;
+    QObject::connect(&socket, &QUdpSocket::readyRead, &loop, read);
+    QObject::connect(&socket, &QAbstractSocket::stateChanged, &loop, [&](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::BoundState)
+            fail();
+    });
+    QObject::connect(&window, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
+        if (isCanceled())
+            loop.quit();
+    });
+    read();
+    if (failed || isCanceled())
+        return replies;
+    window.start(ListenMs);
+    cancelCheck.start(CancelCheckMs);
+    loop.exec();
     return replies;
 }
 
@@ -118,14 +174,18 @@ std::optional<NetworkReply> parseDiscoveryReply(const QByteArray &datagram)
     return reply;
 }
 
-QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log)
+QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log, const std::atomic_bool *canceled)
 {
     QUdpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    sendRequests(socket, targets, log);
+    if (!socket.bind(targets.bindAddress, 0)) {
+        log.failure(tr("Сканирование сети невозможно: сокет не открыт (%1)").arg(socket.errorString()));
+        return {};
+    }
+    if (sendRequests(socket, targets, log) == 0)
+        return {};
 
-    QList<NetworkReply> replies = collectReplies(socket, log);
+    QList<NetworkReply> replies = collectReplies(socket, log, canceled);
     std::stable_sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
         return a.address.toLower() < b.address.toLower();
     });

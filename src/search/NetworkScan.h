@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -26,11 +27,12 @@ struct ScanInterface {
     QList<QHostAddress> broadcasts;
 };
 
-// Where the scan sends its requests.
+// Where the scan sends its requests, and the address its socket binds to.
 struct NetworkScanTargets {
     QList<ScanInterface> interfaces;
     QHostAddress limitedBroadcast{QHostAddress::Broadcast};
     quint16 port = DiscoveryPort;
+    QHostAddress bindAddress{QHostAddress::AnyIPv4};
 };
 
 // Computes the targets when a scan starts; tests give loopback targets of their own.
@@ -48,5 +50,9 @@ struct ScanLog {
 };
 
 // Sends the requests, listens for one second and returns the replies ordered by address text.
-// Runs on the calling thread, which owns the socket throughout.
-QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log);
+// Runs on the calling thread, which owns the socket throughout and sleeps in a local event loop
+// while it listens.
+// A socket that cannot bind, or that sends no request at all, is one failure line and ends the
+// scan at once; a set cancel flag (looked at every 100 ms) ends the listening early.
+QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog &log,
+                                const std::atomic_bool *canceled = nullptr);

@@ -1,7 +1,34 @@
 #include "SearchHandle.h"
 
+#include "SearchRoutine.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SearchHandle", text);
+}
+
+} // namespace
+
+ScopedHandle::~ScopedHandle()
+{
+    if (!m_handle || libzorv_destroy(&m_handle) >= 0)
+        return;
+    SearchRoutine::logFailure(tr("Не удалось освободить драйвер поиска (%1), повторяем").arg(lastFailure(m_handle).description()));
+    libzorv_destroy(&m_handle);
+}
+
+void closeProbeConnection(libzorv_handle handle)
+{
+    closeConnection(handle, [](const DriverException &failure) {
+        SearchRoutine::logFailure(tr("Не удалось закрыть соединение с ККТ (%1), повторяем").arg(failure.description()));
+    });
+}
 
 void setSingleSetting(libzorv_handle handle, const QString &key, const QString &value)
 {

@@ -9,7 +9,8 @@ class ScopedHandle
 {
 public:
     ScopedHandle() { libzorv_create(&m_handle); }
-    ~ScopedHandle() { libzorv_destroy(&m_handle); }
+    // A failing destroy is logged and tried once more: a search must not leave handles alive.
+    ~ScopedHandle();
     ScopedHandle(const ScopedHandle &) = delete;
     ScopedHandle &operator=(const ScopedHandle &) = delete;
 
@@ -18,6 +19,9 @@ public:
 private:
     libzorv_handle m_handle = nullptr;
 };
+
+// Closes the handle's connection; a failing close is logged and tried once more.
+void closeProbeConnection(libzorv_handle handle);
 
 void setSingleSetting(libzorv_handle handle, const QString &key, const QString &value);
 

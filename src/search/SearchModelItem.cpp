@@ -9,8 +9,10 @@ const QString AutoUsb = QStringLiteral("auto");
 
 QString SearchModelItem::statusText() const
 {
+    if (finished && found)
+        return tr("Найдено!");
     if (finished)
-        return found ? tr("Найдено!") : tr("Не найдено!");
+        return failure.isEmpty() ? tr("Не найдено!") : tr("Не найдено!") + QStringLiteral(" (%1)").arg(failure);
     if (!settings.isEmpty())
         return tr("Проверяем %1...").arg(target());
     return comment;
@@ -22,6 +24,7 @@ void SearchModelItem::reset()
     found = false;
     finished = false;
     comment.clear();
+    failure.clear();
 }
 
 LineSearchModelItem::LineSearchModelItem(Kind kind, const QString &key, const QString &description,

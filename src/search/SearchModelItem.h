@@ -32,6 +32,8 @@ public:
     bool finished = false;
     bool checked = true;
     QString comment;
+    // Why the channel was given up, shown after "Не найдено!"; empty when nothing answered.
+    QString failure;
 
 protected:
     explicit SearchModelItem(Kind kind) : m_kind(kind) {}

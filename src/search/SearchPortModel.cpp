@@ -2,10 +2,19 @@
 
 #include "SearchModelItem.h"
 
+
+namespace {
+constexpr int RepaintMs = 100;
+} // namespace
+
 SearchPortModel::SearchPortModel(const QList<SearchModelItem *> &items, QObject *parent)
     : QAbstractTableModel(parent)
     , m_items(items)
+    , m_changed(items.size(), false)
 {
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(RepaintMs);
+    connect(&m_repaint, &QTimer::timeout, this, &SearchPortModel::flushChanges);
 }
 
 SearchPortModel::~SearchPortModel()
@@ -97,13 +106,28 @@ SearchModelItem *SearchPortModel::item(int row) const
 
 void SearchPortModel::rowChanged(int row)
 {
-    emit dataChanged(index(row, 0), index(row, 1));
+    m_changed[row] = true;
+    if (!m_repaint.isActive())
+        m_repaint.start();
+}
+
+void SearchPortModel::flushChanges()
+{
+    m_repaint.stop();
+    for (int row = 0; row < m_changed.size(); ++row) {
+        if (!m_changed.at(row))
+            continue;
+        m_changed[row] = false;
+        emit dataChanged(index(row, 1), index(row, 1));
+    }
 }
 
 void SearchPortModel::resetAll()
 {
     for (SearchModelItem *item : m_items)
         item->reset();
+    m_repaint.stop();
+    m_changed.fill(false);
     // Rows of later rounds would go on showing the last search's results.
     if (!m_items.isEmpty())
         emit dataChanged(index(0, 0), index(m_items.size() - 1, 1));
@@ -145,6 +169,14 @@ void SearchPortModel::setRowFinished(int row)
 {
     if (SearchModelItem *it = item(row)) {
         it->finished = true;
+        rowChanged(row);
+    }
+}
+
+void SearchPortModel::setRowFailed(int row, const QString &reason)
+{
+    if (SearchModelItem *it = item(row)) {
+        it->failure = reason;
         rowChanged(row);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QTimer>
+#include <QVector>
 
 class SearchModelItem;
 
@@ -32,6 +34,12 @@ public:
     void setRowSettings(int row, const QMap<QString, QString> &settings);
     void setRowFound(int row);
     void setRowFinished(int row);
+    void setRowFailed(int row, const QString &reason);
+
+    // Row changes reach the views at most every 100 ms, as one dataChanged per changed status
+    // cell (a range would make a view repaint all it shows); this sends what is waiting now (a
+    // search that ends shows its last state at once).
+    void flushChanges();
 
 signals:
     // The user changed a row's check box; type is the row's kind, state 0 or 2.
@@ -42,4 +50,6 @@ private:
     void rowChanged(int row);
 
     const QList<SearchModelItem *> m_items;
+    QTimer m_repaint;
+    QVector<bool> m_changed;
 };

@@ -15,7 +15,6 @@ namespace {
 constexpr int NoSuchPort = 3;
 constexpr int PortUnavailable = 4;
 
-const wchar_t LogTag[] = L"FiscalPrinter";
 
 // The speeds that most devices use come first, the rest fastest first.
 QStringList speedOrder(libzorv_handle handle)
@@ -35,27 +34,35 @@ QStringList speedOrder(libzorv_handle handle)
 } // namespace
 
 SearchRoutine::SearchRoutine(int index, const QMap<QString, QString> &settings, const QString &remoteServerAddr,
-                             ScanTargetsSource scanTargets)
+                             CancelFlag canceled, ScanTargetsSource scanTargets)
     : m_index(index)
     , m_settings(settings)
+    , m_canceled(canceled ? std::move(canceled) : std::make_shared<std::atomic_bool>(false))
     , m_remoteServerAddr(remoteServerAddr)
     , m_scanTargets(std::move(scanTargets))
 {
 }
 
-void SearchRoutine::onCanceled()
+bool SearchRoutine::isCanceled() const
 {
-    m_canceled = true;
+    return *m_canceled;
+}
+
+QString SearchRoutine::failureText(const std::exception &e)
+{
+    if (dynamic_cast<const DriverException *>(&e) || dynamic_cast<const UnknownException *>(&e))
+        return QString::fromUtf8(e.what());
+    return tr("Ошибка поиска: %1").arg(QString::fromUtf8(e.what()));
 }
 
 void SearchRoutine::logProgress(const QString &text)
 {
-    libzorv_log_write(LogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
+    libzorv_log_write(kLogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 void SearchRoutine::logFailure(const QString &text)
 {
-    libzorv_log_write(LogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
+    libzorv_log_write(kLogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
@@ -64,30 +71,36 @@ QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
     if (libzorv_query_data(handle) < 0) {
         if (failure)
             *failure = readErrorDescription(handle);
-        libzorv_close(handle);
+        closeProbeConnection(handle);
         return QString();
     }
-    const QString mode = libzorv_get_param_bool(handle, Param::FiscalMode) ? tr("ФИСК.") : tr("НЕФИСК.");
-    const QString version = readParamString(handle, Param::Version);
-    const QString serial = readParamString(handle, Param::SerialNumber);
-    const QString name = readParamString(handle, Param::DeviceName);
-    return tr("%1, №%2, версия: %3, %4").arg(name, serial, version, mode);
+    try {
+        const QString mode = libzorv_get_param_bool(handle, Param::FiscalMode) ? tr("ФИСК.") : tr("НЕФИСК.");
+        const QString version = readParamString(handle, Param::Version);
+        const QString serial = readParamString(handle, Param::SerialNumber);
+        const QString name = readParamString(handle, Param::DeviceName);
+        return tr("%1, №%2, версия: %3, %4").arg(name, serial, version, mode);
+    } catch (...) {
+        // A text the driver core cannot give must not leave the connection open.
+        closeProbeConnection(handle);
+        throw;
+    }
 }
 
 void SearchRoutine::run()
 {
-    emit started(m_index);
-    {
+    // Nothing may leave a pool thread, and the dialog counts finished to end the round.
+    try {
+        emit started(m_index);
         ScopedHandle handle;
         useRemoteServer(handle.get(), m_remoteServerAddr);
-        // Nothing may leave a pool thread, and the dialog waits for finished.
-        try {
-            search(handle.get());
-        } catch (const std::exception &e) {
-            logFailure(QString::fromUtf8(e.what()));
-        } catch (...) {
-            logFailure(QString::fromUtf8(UnknownException().what()));
-        }
+        search(handle.get());
+    } catch (const std::exception &e) {
+        logFailure(failureText(e));
+        emit failed(m_index, failureText(e));
+    } catch (...) {
+        logFailure(QString::fromUtf8(UnknownException().what()));
+        emit failed(m_index, QString::fromUtf8(UnknownException().what()));
     }
     emit finished(m_index);
 }
@@ -118,10 +131,12 @@ void SearchRoutine::searchLine(libzorv_handle handle, const QStringList &speeds,
     bool deviceFound = false;
     bool portFailed = false;
     for (const QString &speed : speeds) {
-        if (m_canceled || deviceFound || portFailed)
+        if (isCanceled() || deviceFound || portFailed)
             break;
         logProgress(speedLine(speed));
         for (const QString &model : models) {
+            if (isCanceled())
+                break;
             const LineProbe probe = probeLine(handle, speed, model);
             // A USB device that opens is the one on that path: no other speed is worth trying.
             if (probe == LineProbe::Found || (probe == LineProbe::Opened && isUsb()))
@@ -142,7 +157,9 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
     if (libzorv_open(handle) < 0) {
         const int code = libzorv_error_code(handle);
         if (code == NoSuchPort || code == PortUnavailable) {
-            logFailure(portFailedLine(readErrorDescription(handle)));
+            const QString reason = readErrorDescription(handle);
+            logFailure(portFailedLine(reason));
+            emit failed(m_index, reason);
             return LineProbe::PortFailed;
         }
         logFailure(notFoundLine(speed, readErrorDescription(handle)));
@@ -156,18 +173,20 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
     }
     logProgress(foundLine(speed, info));
     emit found(m_index, info);
-    libzorv_close(handle);
+    closeProbeConnection(handle);
     return LineProbe::Found;
 }
 
 void SearchRoutine::searchTcp(libzorv_handle handle, const QStringList &models)
 {
+    if (isCanceled())
+        return;
     emit updated(m_index, tr("Сканируем сеть..."));
     const QList<NetworkReply> replies =
-        scanNetwork(m_scanTargets(), {&SearchRoutine::logProgress, &SearchRoutine::logFailure});
+        scanNetwork(m_scanTargets(), {&SearchRoutine::logProgress, &SearchRoutine::logFailure}, m_canceled.get());
     // Every reply is probed, so one row can report several devices.
     for (const NetworkReply &reply : replies) {
-        if (m_canceled)
+        if (isCanceled())
             break;
         probeReply(handle, reply, models);
     }
@@ -177,6 +196,8 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
 {
     logProgress(tr("Проверяем ККТ по TCP/IP [%1]...").arg(reply.address));
     for (const QString &model : models) {
+        if (isCanceled())
+            return;
         m_settings[Key::IPAddress] = reply.address;
         m_settings[Key::IPPort] = QString::number(reply.port);
         m_settings[Key::Model] = model;
@@ -194,7 +215,7 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
         }
         logProgress(tr("ККТ найдена по TCP/IP [%1] (%2)").arg(reply.address, info));
         emit found(m_index, info);
-        libzorv_close(handle);
+        closeProbeConnection(handle);
         return;
     }
 }

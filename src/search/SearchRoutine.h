@@ -1,4 +1,4 @@
-// The search of one channel for a cash register, run on Qt's global thread pool.
+// The search of one channel for a cash register, run on the library's own thread pool.
 #pragma once
 
 #include "NetworkScan.h"
@@ -11,15 +11,21 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <exception>
+#include <memory>
 
 class SearchRoutine : public QObject, public QRunnable
 {
     Q_OBJECT
 
 public:
-    // settings starts as the row's searchSettings(); scanTargets tells the TCP/IP search where
-    // to send its discovery requests.
+    using CancelFlag = std::shared_ptr<const std::atomic_bool>;
+
+    // settings starts as the row's searchSettings(); canceled is the round's flag, shared with
+    // the dialog, looked at before each probe; scanTargets tells the TCP/IP search where to send
+    // its discovery requests.
     SearchRoutine(int index, const QMap<QString, QString> &settings, const QString &remoteServerAddr,
+                  CancelFlag canceled = std::make_shared<std::atomic_bool>(false),
                   ScanTargetsSource scanTargets = interfaceScanTargets);
 
     void run() override;
@@ -31,6 +37,9 @@ public:
     // device does not answer the state query (its description then goes to *failure: closing
     // clears it in the handle).
     static QString deviceInfo(libzorv_handle handle, QString *failure = nullptr);
+    // A failure as the search tells it: the driver core's "[code] description", anything else
+    // in Russian with its technical text.
+    static QString failureText(const std::exception &e);
 
 signals:
     void started(int index);
@@ -38,9 +47,9 @@ signals:
     void finished(int index);
     void found(int index, QString info);
     void iteration(int index, QMap<QString, QString> settings);
-
-public slots:
-    void onCanceled();
+    // The channel was given up (a port that does not exist or cannot be had, a failure of the
+    // routine itself); reason is the driver core's description or the failure's text.
+    void failed(int index, QString reason);
 
 private:
     enum class LineProbe { NotFound, PortFailed, Opened, Found };
@@ -51,6 +60,7 @@ private:
     void searchTcp(libzorv_handle handle, const QStringList &models);
     void probeReply(libzorv_handle handle, const NetworkReply &reply, const QStringList &models);
     void applyProbe(libzorv_handle handle, const QStringList &channelKeys);
+    bool isCanceled() const;
 
     bool isUsb() const;
     QString channel() const;
@@ -61,7 +71,7 @@ private:
 
     const int m_index;
     QMap<QString, QString> m_settings;
-    std::atomic_bool m_canceled{false};
+    const CancelFlag m_canceled;
     const QString m_remoteServerAddr;
     const ScanTargetsSource m_scanTargets;
 };

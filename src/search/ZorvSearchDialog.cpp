@@ -8,21 +8,23 @@
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
 #include "SearchRoutine.h"
+#include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
+#include "driver/ThreadPool.h"
 
 #include <QCloseEvent>
 #include <QMetaType>
 #include <QThreadPool>
-#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-constexpr int MinPoolThreads = 5;
-constexpr int PollMs = 200;
-constexpr int LastRound = 10;
+// Rounds 0 to 11 are run; rows are probed in rounds 0 to 2 only.
+constexpr int LastRound = 11;
 constexpr int ResultSettingsRole = Qt::UserRole + 1;
 constexpr int FirstColumnWidth = 200;
+constexpr int ResultsShownMs = 100;
 
 const QString AutoUsb = QStringLiteral("auto");
 
@@ -41,6 +43,13 @@ QStringList usbKeyOrder(QStringList keys)
         return a > b;
     });
     return keys;
+}
+
+// The column fits its texts, and is never narrower than the form's 200 pixels.
+void fitFirstColumn(QTableView *view)
+{
+    view->resizeColumnToContents(0);
+    view->setColumnWidth(0, std::max(view->columnWidth(0), FirstColumnWidth));
 }
 
 QTableWidgetItem *resultItem(const QString &text)
@@ -67,16 +76,48 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     ui->twPorts->setModel(m_model);
-    ui->twPorts->setColumnWidth(0, FirstColumnWidth);
+    fitFirstColumn(ui->twPorts);
     ui->twResult->setColumnWidth(0, FirstColumnWidth);
     ui->twPorts->verticalHeader()->hide();
     ui->twResult->verticalHeader()->hide();
     connect(m_model, &SearchPortModel::itemCheckStateChanged, this, &ZorvSearchDialog::onItemCheckStateChanged);
+    m_resultsTimer.setSingleShot(true);
+    m_resultsTimer.setInterval(ResultsShownMs);
+    connect(&m_resultsTimer, &QTimer::timeout, this, [this] { guarded(-1, [this] { showResults(); }); });
     setIdle(true);
     adjustSize();
 }
 
-ZorvSearchDialog::~ZorvSearchDialog() = default;
+// Routines still running stop at their next probe; Qt drops what they still send here.
+ZorvSearchDialog::~ZorvSearchDialog()
+{
+    if (m_cancel)
+        *m_cancel = true;
+}
+
+template <typename Handler> void ZorvSearchDialog::guarded(int row, Handler handler) noexcept
+{
+    try {
+        try {
+            handler();
+        } catch (const std::exception &e) {
+            onHandlerFailure(row, SearchRoutine::failureText(e));
+        } catch (...) {
+            onHandlerFailure(row, QString::fromUtf8(UnknownException().what()));
+        }
+    } catch (...) {
+        // Showing the failure failed too: nothing more can be done inside a Qt slot.
+    }
+}
+
+void ZorvSearchDialog::onHandlerFailure(int row, const QString &text)
+{
+    SearchRoutine::logFailure(text);
+    if (row >= 0)
+        m_model->setRowFailed(row, text);
+    if (m_searching && m_runningRows.isEmpty())
+        endSearch();
+}
 
 void ZorvSearchDialog::buildModel(libzorv_handle handle)
 {
@@ -117,77 +158,126 @@ void ZorvSearchDialog::setScanTargets(ScanTargetsSource scanTargets)
 
 void ZorvSearchDialog::setIdle(bool idle)
 {
-    ui->pbtnCancel->setEnabled(idle);
+    // "Отмена" also stops a search that runs.
+    ui->pbtnCancel->setEnabled(true);
     ui->pbtnOk->setEnabled(false);
-    ui->pbtnSearch->setEnabled(idle);
-    // Left on the Stop button, the focus would pass on to "Отмена".
-    if (idle && focusWidget() == ui->pbtnStopSearch)
-        ui->pbtnSearch->setFocus();
-    ui->pbtnStopSearch->setEnabled(!idle);
+    // The focus goes between "Поиск" and the Stop button: left to Qt, it would pass on to
+    // "Отмена", and a second press would leave the dialog.
+    QPushButton *const from = idle ? ui->pbtnStopSearch : ui->pbtnSearch;
+    QPushButton *const to = idle ? ui->pbtnSearch : ui->pbtnStopSearch;
+    to->setEnabled(true);
+    if (focusWidget() == from)
+        to->setFocus();
+    from->setEnabled(false);
     ui->twPorts->setEnabled(idle);
     ui->twResult->setEnabled(idle);
 }
 
 void ZorvSearchDialog::on_pbtnSearch_clicked()
 {
-    m_model->resetAll();
-    for (int row = ui->twResult->rowCount() - 1; row >= 0; --row)
-        ui->twResult->removeRow(row);
-    m_foundKeys.clear();
-    m_searchRound = 0;
-    m_closing = false;
-    setIdle(false);
-    startRound();
+    if (m_searching)
+        return;
+    guarded(-1, [this] {
+        m_model->resetAll();
+        m_pendingResults.clear();
+        for (int row = ui->twResult->rowCount() - 1; row >= 0; --row)
+            ui->twResult->removeRow(row);
+        m_foundKeys.clear();
+        m_searchRound = 0;
+        m_closing = false;
+        m_stopping = false;
+        m_rejectWhenStopped = false;
+        m_searching = true;
+        setIdle(false);
+        startRound();
+    });
 }
 
+// Runs the next round that has rows to search; after the last one the search ends.
 void ZorvSearchDialog::startRound()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (pool->maxThreadCount() < MinPoolThreads)
-        pool->setMaxThreadCount(MinPoolThreads);
+    for (; m_searchRound <= LastRound; ++m_searchRound) {
+        startRoutines();
+        if (!m_runningRows.isEmpty())
+            return;
+    }
+    endSearch();
+}
+
+// Every checked row of the round at once: the library's pool has a thread for each probe that
+// waits on its wire.
+void ZorvSearchDialog::startRoutines()
+{
+    m_cancel = std::make_shared<std::atomic_bool>(false);
     const QList<SearchModelItem *> items = m_model->items();
     for (int i = 0; i < items.size(); ++i) {
         const SearchModelItem *item = items.at(i);
         if (!item->checked || item->stage() != m_searchRound)
             continue;
-        auto *routine = new SearchRoutine(i, item->searchSettings(), m_remoteServerAddr, m_scanTargets);
+        auto *routine = new SearchRoutine(i, item->searchSettings(), m_remoteServerAddr, m_cancel, m_scanTargets);
         connect(routine, &SearchRoutine::iteration, this, &ZorvSearchDialog::onSearchRoutineIteration);
         connect(routine, &SearchRoutine::started, this, &ZorvSearchDialog::onSearchRoutineStarted);
         connect(routine, &SearchRoutine::updated, this, &ZorvSearchDialog::onSearchRoutineUpdated);
+        connect(routine, &SearchRoutine::failed, this, &ZorvSearchDialog::onSearchRoutineFailed);
         connect(routine, &SearchRoutine::finished, this, &ZorvSearchDialog::onSearchRoutineFinished);
-        // The routine waits until the result row exists before it closes the device.
+        // The routine waits until the result row exists before it closes the device. A dialog
+        // destroyed meanwhile drops the call, which lets the routine go on.
         connect(routine, &SearchRoutine::found, this, &ZorvSearchDialog::onSearchRoutineFound,
                 Qt::BlockingQueuedConnection);
-        connect(this, &ZorvSearchDialog::stopSearch, routine, &SearchRoutine::onCanceled);
-        pool->start(routine);
+        m_runningRows.insert(i);
+        libraryThreadPool().start(routine);
     }
-    checkSearchDone();
 }
 
+// Called as each routine of the round ends: the last one ends the round.
 void ZorvSearchDialog::checkSearchDone()
 {
-    if (QThreadPool::globalInstance()->activeThreadCount() != 0) {
-        QTimer::singleShot(PollMs, this, &ZorvSearchDialog::checkSearchDone);
+    if (!m_searching || !m_runningRows.isEmpty())
         return;
-    }
-    if (m_searchRound > LastRound || m_closing) {
-        setIdle(true);
+    if (m_closing || m_stopping) {
+        endSearch();
         return;
     }
     ++m_searchRound;
     startRound();
 }
 
-void ZorvSearchDialog::on_pbtnStopSearch_clicked()
+void ZorvSearchDialog::endSearch()
 {
+    m_searching = false;
+    m_model->flushChanges();
+    showResults();
+    setIdle(true);
+    if (m_rejectWhenStopped) {
+        m_rejectWhenStopped = false;
+        reject();
+    }
+}
+
+void ZorvSearchDialog::stopRoutines()
+{
+    m_stopping = true;
+    if (m_cancel)
+        *m_cancel = true;
     emit stopSearch();
 }
 
+void ZorvSearchDialog::on_pbtnStopSearch_clicked()
+{
+    stopRoutines();
+}
+
+// During a search: stop it, and leave once the probes in flight have returned.
 void ZorvSearchDialog::on_pbtnCancel_clicked()
 {
     m_closing = true;
     m_selectedSettings.clear();
-    reject();
+    if (!m_searching) {
+        reject();
+        return;
+    }
+    m_rejectWhenStopped = true;
+    stopRoutines();
 }
 
 void ZorvSearchDialog::on_pbtnOk_clicked()
@@ -203,37 +293,54 @@ QMap<QString, QString> ZorvSearchDialog::resultSettings(int row) const
 
 void ZorvSearchDialog::on_twResult_cellClicked(int row, int)
 {
-    ui->pbtnOk->setEnabled(true);
-    m_selectedSettings = resultSettings(row);
+    guarded(-1, [&] {
+        ui->pbtnOk->setEnabled(true);
+        m_selectedSettings = resultSettings(row);
+    });
 }
 
 void ZorvSearchDialog::on_twResult_cellDoubleClicked(int row, int)
 {
-    m_selectedSettings = resultSettings(row);
-    accept();
+    guarded(-1, [&] {
+        m_selectedSettings = resultSettings(row);
+        accept();
+    });
 }
 
 void ZorvSearchDialog::onSearchRoutineStarted(int index)
 {
-    m_model->rowStarted(index);
+    guarded(index, [&] { m_model->rowStarted(index); });
 }
 
 void ZorvSearchDialog::onSearchRoutineUpdated(int index, QString comment)
 {
-    m_model->setRowComment(index, comment);
+    guarded(index, [&] { m_model->setRowComment(index, comment); });
 }
 
 void ZorvSearchDialog::onSearchRoutineFinished(int index)
 {
-    m_model->setRowFinished(index);
+    // Counted first: a failure in what follows must not leave the round waiting.
+    m_runningRows.remove(index);
+    guarded(index, [&] { m_model->setRowFinished(index); });
+    guarded(-1, [this] { checkSearchDone(); });
 }
 
 void ZorvSearchDialog::onSearchRoutineIteration(int index, QMap<QString, QString> settings)
 {
-    m_model->setRowSettings(index, settings);
+    guarded(index, [&] { m_model->setRowSettings(index, settings); });
+}
+
+void ZorvSearchDialog::onSearchRoutineFailed(int index, QString reason)
+{
+    guarded(index, [&] { m_model->setRowFailed(index, reason); });
 }
 
 void ZorvSearchDialog::onSearchRoutineFound(int index, QString info)
+{
+    guarded(index, [&] { addResult(index, info); });
+}
+
+void ZorvSearchDialog::addResult(int index, const QString &info)
 {
     const SearchModelItem *item = m_model->item(index);
     if (!item)
@@ -247,13 +354,28 @@ void ZorvSearchDialog::onSearchRoutineFound(int index, QString info)
         m_foundKeys.insert(key);
     }
     m_model->setRowFound(index);
+    m_pendingResults.push_back({resultPortText(index, settings), settings, info});
+    if (!m_resultsTimer.isActive())
+        m_resultsTimer.start();
+}
 
-    const int row = ui->twResult->rowCount();
-    ui->twResult->insertRow(row);
-    QTableWidgetItem *portItem = resultItem(resultPortText(index, settings));
-    portItem->setData(ResultSettingsRole, QVariant::fromValue(settings));
-    ui->twResult->setItem(row, 0, portItem);
-    ui->twResult->setItem(row, 1, resultItem(info));
+void ZorvSearchDialog::showResults()
+{
+    m_resultsTimer.stop();
+    if (m_pendingResults.isEmpty())
+        return;
+    const QVector<Result> results = std::exchange(m_pendingResults, {});
+    for (const Result &result : results) {
+        const int row = ui->twResult->rowCount();
+        ui->twResult->insertRow(row);
+        QTableWidgetItem *portItem = resultItem(result.port);
+        portItem->setData(ResultSettingsRole, QVariant::fromValue(result.settings));
+        ui->twResult->setItem(row, 0, portItem);
+        ui->twResult->setItem(row, 1, resultItem(result.info));
+    }
+    // Measuring every row is the dearest part of a batch; the table waits disabled meanwhile.
+    if (!m_searching)
+        fitFirstColumn(ui->twResult);
 }
 
 QString ZorvSearchDialog::resultPortText(int index, const QMap<QString, QString> &settings) const
@@ -278,8 +400,8 @@ void ZorvSearchDialog::onItemCheckStateChanged(int type, int state)
 void ZorvSearchDialog::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
-    emit stopSearch();
-    if (QThreadPool::globalInstance()->activeThreadCount() != 0) {
+    stopRoutines();
+    if (m_searching) {
         event->ignore();
         return;
     }
@@ -290,6 +412,6 @@ void ZorvSearchDialog::closeEvent(QCloseEvent *event)
 void ZorvSearchDialog::reject()
 {
     m_closing = true;
-    emit stopSearch();
+    stopRoutines();
     QDialog::reject();
 }

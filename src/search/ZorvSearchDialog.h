@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QTimer>
+#include <QVector>
+#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -37,6 +40,7 @@ public:
     void reject() override;
 
 signals:
+    // Stop was asked for: the routines running see it through the round's cancel flag.
     void stopSearch();
 
 private slots:
@@ -52,6 +56,7 @@ private slots:
     void onSearchRoutineFinished(int index);
     void onSearchRoutineFound(int index, QString info);
     void onSearchRoutineIteration(int index, QMap<QString, QString> settings);
+    void onSearchRoutineFailed(int index, QString reason);
     void onItemCheckStateChanged(int type, int state);
 
 protected:
@@ -61,6 +66,15 @@ private:
     void buildModel(libzorv_handle handle);
     void setIdle(bool idle);
     void startRound();
+    void startRoutines();
+    void stopRoutines();
+    void endSearch();
+    // Runs a handler; a failure becomes the search's log line (and the row's status), and the
+    // window stays usable.
+    template <typename Handler> void guarded(int row, Handler handler) noexcept;
+    void onHandlerFailure(int row, const QString &text);
+    void addResult(int index, const QString &info);
+    void showResults();
     QString resultPortText(int index, const QMap<QString, QString> &settings) const;
     QMap<QString, QString> resultSettings(int row) const;
 
@@ -70,6 +84,22 @@ private:
     QSet<QString> m_foundKeys;
     bool m_closing = false;
     const QString m_remoteServerAddr;
+    // The round's cancel flag, shared with each of its routines; a new one per round.
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    // Rows whose routine of the running round has not yet sent finished.
+    QSet<int> m_runningRows;
+    bool m_searching = false;
+    bool m_stopping = false;
+    bool m_rejectWhenStopped = false;
+    // Devices found and not yet in twResult: rows are added at most every 100 ms, each batch one
+    // repaint of the table.
+    struct Result {
+        QString port;
+        QMap<QString, QString> settings;
+        QString info;
+    };
+    QVector<Result> m_pendingResults;
+    QTimer m_resultsTimer;
     SearchPortModel *m_model = nullptr;
     ScanTargetsSource m_scanTargets = interfaceScanTargets;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-const wchar_t LogTag[] = L"FiscalPrinter";
-
 DeviceState queryDeviceState(libzorv_handle handle)
 {
     libzorv_set_param_int(handle, Param::QueryKind, QueryKind::State);
@@ -29,17 +27,8 @@ DeviceState closingOnFailure(libzorv_handle handle, Work work)
     try {
         return work();
     } catch (...) {
-        closeConnection(handle);
+        closeDeviceConnection(handle);
         throw;
-    }
-}
-
-QString failureText(libzorv_handle handle)
-{
-    try {
-        return QString::fromUtf8(DriverException(libzorv_error_code(handle), readErrorDescription(handle)).what());
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     }
 }
 
@@ -58,7 +47,7 @@ DeviceState checkConnection(libzorv_handle handle, const Json::Value &settings)
         }
         return queried;
     });
-    closeConnection(handle);
+    closeDeviceConnection(handle);
     return state;
 }
 
@@ -77,12 +66,11 @@ bool modelDiffers(const Json::Value &settings, int found)
     return !isExemptModel(chosen) && chosen != found;
 }
 
-void closeConnection(libzorv_handle handle)
+void closeDeviceConnection(libzorv_handle handle)
 {
-    if (libzorv_close(handle) >= 0)
-        return;
-    const QString message =
-        QCoreApplication::translate("DeviceSession", "Не удалось закрыть соединение с ККТ: %1").arg(failureText(handle));
-    libzorv_log_write(LogTag, 0, toWide(message).c_str());
-    libzorv_close(handle);
+    closeConnection(handle, [](const DriverException &failure) {
+        const QString message = QCoreApplication::translate("DeviceSession", "Не удалось закрыть соединение с ККТ: %1")
+                                    .arg(QString::fromUtf8(failure.what()));
+        libzorv_log_write(kLogTag, 0, toWide(message).c_str());
+    });
 }

@@ -32,4 +32,4 @@ bool modelDiffers(const Json::Value &settings, int found);
 
 // Closes the connection. A failure is logged through the driver core and the close tried once
 // more, so that no connection is left open behind the user's back.
-void closeConnection(libzorv_handle handle);
+void closeDeviceConnection(libzorv_handle handle);

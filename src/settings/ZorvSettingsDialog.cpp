@@ -68,7 +68,18 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     fitToScreen();
 }
 
-ZorvSettingsDialog::~ZorvSettingsDialog() = default;
+ZorvSettingsDialog::~ZorvSettingsDialog()
+{
+    // Destroyed without being left (its parent went away): what it wrote is undone as a way
+    // out without ОК would undo it.
+    if (m_leaving || !m_written || !m_openingRead)
+        return;
+    try {
+        writeSettingsText(m_handle, m_openingText);
+    } catch (const std::exception &) {
+        // nobody is left to be told
+    }
+}
 
 void ZorvSettingsDialog::fitToScreen()
 {
@@ -175,9 +186,24 @@ Settings ZorvSettingsDialog::formSettings() const
 
 void ZorvSettingsDialog::writeToHandle(const Json::Value &settings)
 {
+    aboutToWrite();
+    writeSettings(m_handle, settings);
+}
+
+void ZorvSettingsDialog::aboutToWrite()
+{
+    // Settings unreadable at opening may be readable now (a passing failure): what the driver
+    // core holds before the first write is what leaving without ОК must give back.
+    if (!m_openingRead && !m_written) {
+        const libzorv_handle handle = m_handle;
+        const SettingsReading reading = onHandle([handle] { return readSettingsText(handle); });
+        if (reading.ok()) {
+            m_openingText = reading.text;
+            m_openingRead = true;
+        }
+    }
     // Counted before the call: a refused write may still have changed something.
     m_written = true;
-    writeSettings(m_handle, settings);
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -393,18 +419,26 @@ void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
 void ZorvSettingsDialog::refreshSerialPorts()
 {
     // A load in progress fills the list itself; a load or a check has the handle in use.
-    if (m_loadsPending > 0 || m_busy)
+    if (m_loadsPending > 0 || m_busy || m_refreshingPorts)
+        return;
+    // From a server the list comes over the network: the window keeps painting meanwhile.
+    QString list;
+    m_refreshingPorts = true;
+    try {
+        const libzorv_handle handle = m_handle;
+        list = onHandle([handle] { return readMapping(handle, Key::ComFile); });
+    } catch (const std::exception &) {
+        m_refreshingPorts = false;
+        return; // the list stays as it was
+    }
+    m_refreshingPorts = false;
+    // A load started meanwhile brings its own list; a dialog being left needs none.
+    if (m_loadsPending > 0 || m_leaving)
         return;
     // Where names can be typed, the shown text may be one typed over the remembered item or one
     // kept by an earlier refresh: that is what the form holds and what must survive.
     const QString kept =
         ui->cmbComFile->isEditable() ? collectedComFile() : m_rememberedSerialPort.toString();
-    QString list;
-    try {
-        list = readMapping(m_handle, Key::ComFile);
-    } catch (const std::exception &) {
-        return; // the list stays as it was
-    }
     fillList(ui->cmbComFile, list);
     selectItem(ui->cmbComFile, kept);
 }
@@ -437,7 +471,7 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
-        m_written = true;
+        aboutToWrite();
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });
@@ -555,7 +589,12 @@ void ZorvSettingsDialog::reject()
         }
     } catch (const std::exception &e) {
         showFailure(e);
-        return;
+        // The window stays for another try; a driver core that refuses that one too must not
+        // hold the host's window for ever.
+        if (!m_restoreRefused) {
+            m_restoreRefused = true;
+            return;
+        }
     }
     // Hiding takes the focus from a field being edited: that finishes no editing now.
     m_leaving = true;

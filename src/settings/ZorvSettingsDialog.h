@@ -83,6 +83,9 @@ private:
     // Writes settings to the handle, remembering that the opening text must come back unless
     // the dialog ends with ОК.
     void writeToHandle(const Json::Value &settings);
+    // Before anything is written: remembers that the opening text must come back, and takes
+    // it now if it could not be read at opening.
+    void aboutToWrite();
 
     // Loading of the settings and the choice lists.
     void loadMappings(const Json::Value &settings);
@@ -129,6 +132,7 @@ private:
     bool m_openingRead = false;
     bool m_written = false; // settings written to the handle since opening (or since restoring)
     bool m_leaving = false;
+    bool m_restoreRefused = false; // a way out already failed to write the opening settings back
     bool m_busy = false;
     int m_busyRound = 0;
     QString m_busyStep;
@@ -143,6 +147,7 @@ private:
     std::mutex m_handleCalls; // held by a pool thread while it runs a sequence on the handle
     bool m_listsLoaded = false;
     int m_loadsPending = 0;
+    bool m_refreshingPorts = false; // the serial port list is being read again
     QString m_loadingServerAddr; // the server of the load last started
     QMessageBox *m_waitBox = nullptr;
     QVariant m_rememberedSerialPort;

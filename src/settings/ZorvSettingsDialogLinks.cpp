@@ -35,7 +35,7 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
     try {
         const Json::Value settings = collectedJson();
-        m_written = true;
+        aboutToWrite();
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Подключение к ККТ..."), [handle, settings] { return openForParameters(handle, settings); });
@@ -47,7 +47,7 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
             && (!modelDiffers(settings, state.model)
                 || askToGoOn(QMessageBox::Warning, tr("Выбранная модель отличается от определенной. Продолжить?")));
         if (!goOn) {
-            onHandle([handle] { closeConnection(handle); });
+            onHandle([handle] { closeDeviceConnection(handle); });
             return;
         }
         runParametersDialog();
@@ -63,14 +63,14 @@ void ZorvSettingsDialog::runParametersDialog()
         ZorvParamsDialog params(m_handle, this);
         params.exec();
     } catch (...) {
-        onHandle([handle] { closeConnection(handle); });
+        onHandle([handle] { closeDeviceConnection(handle); });
         throw;
     }
     // The parameters may have changed settings that the driver core reports back: the form
     // shows them. Leaving without ОК still restores the settings of the opening.
     const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [handle] {
         SettingsReading read = readSettingsText(handle);
-        closeConnection(handle);
+        closeDeviceConnection(handle);
         return read;
     });
     if (!reading.ok()) {

@@ -6,7 +6,9 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class TestEntryPoint : public QObject
 {
@@ -20,6 +22,8 @@ private slots:
     void parents();
     void resultFollowsTheButton_data();
     void resultFollowsTheButton();
+    void parentDeletedWhileUp_data();
+    void parentDeletedWhileUp();
 };
 
 void TestEntryPoint::cleanup()
@@ -129,6 +133,55 @@ void TestEntryPoint::resultFollowsTheButton()
     });
     QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, nullptr), result);
     QCOMPARE(world.setting(QStringLiteral("Model")), QString::number(modelAfter));
+}
+
+void TestEntryPoint::parentDeletedWhileUp_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("nothing written") << QStringLiteral("idle");
+    QTest::newRow("after a check") << QStringLiteral("after a check");
+    QTest::newRow("while a check waits for the device") << QStringLiteral("during a check");
+}
+
+// A Qt host may delete its window, and with it our dialog's parent, while the dialog is up, even
+// while it waits for the driver core: the call still returns as when the dialog is left without
+// ОК, and what the dialog wrote is undone.
+void TestEntryPoint::parentDeletedWhileUp()
+{
+    QFETCH(QString, when);
+    SimWorld world;
+    const std::wstring text = LR"({"Model": 61, "Port": 0, "ComFile": "/dev/ttyS0"})";
+    QVERIFY(libzorv_set_settings(world.handle(), text.c_str()) >= 0);
+    const QString before = world.settingsJson();
+    SimWorld::clearTrace();
+    QPointer<QWidget> host = new QWidget;
+    host->show();
+    QPointer<QWidget> dialogSeen;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        dialogSeen = dialog;
+        auto *model = dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"));
+        QTRY_VERIFY(model->count() > 0);
+        if (when == QStringLiteral("idle")) {
+            delete host;
+            return;
+        }
+        // An edit, so that what the check writes differs from what the handle held.
+        model->setCurrentIndex(model->findData(QStringLiteral("62")));
+        if (when == QStringLiteral("during a check")) {
+            zorvsim_set_delay("libzorv_open", 400);
+            QTimer::singleShot(100, [&host] { delete host; });
+        }
+        ModalDriver::clickButton(QStringLiteral("pbtnCheckConnection"))(dialog);
+        QVERIFY(!world.calls(QStringLiteral("libzorv_set_settings")).isEmpty());
+        delete host;
+    });
+    const int result = libzorv_gui_show_properties(world.handle(), 1, host, nullptr);
+    zorvsim_set_delay("libzorv_open", 0);
+    QCOMPARE(result, 1);
+    QVERIFY(host.isNull());
+    QVERIFY(dialogSeen.isNull());
+    QCOMPARE(world.settingsJson(), before);
+    QCOMPARE(SimWorld::openConnections(), 0);
 }
 
 QTEST_MAIN(TestEntryPoint)

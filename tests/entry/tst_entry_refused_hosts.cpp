@@ -7,8 +7,11 @@
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -53,6 +56,31 @@ QString absentDisplay()
         ++number;
     return QStringLiteral(":%1").arg(number);
 }
+
+// A platform plug-in folder holding a Wayland plug-in, or none; what the file holds does not matter
+// to a look for the plug-in.
+QString pluginFolder(bool withWayland)
+{
+    static QTemporaryDir with;
+    static QTemporaryDir without;
+    static const bool made = [] {
+        QFile plugin(with.filePath(QStringLiteral("libqwayland-generic.so")));
+        return plugin.open(QIODevice::WriteOnly);
+    }();
+    Q_UNUSED(made)
+    return withWayland ? with.path() : without.path();
+}
+
+// Whether Qt's own plug-in folder has a Wayland plug-in, which no environment can hide.
+bool systemHasWaylandPlugin()
+{
+    const QDir platforms(QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
+}
+
+// What else decides the platform Qt starts on, removed so that each row says it all.
+const QStringList sessionUnset = {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
+                                  "QT_QPA_PLATFORM_PLUGIN_PATH"};
 
 void checkOneLineWhy(const QString &stderrText, const QString &reason)
 {
@@ -123,7 +151,7 @@ void TestEntryRefusedHosts::refusedInItsOwnProcess_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QStringList>("environment"); // "NAME=value" sets, "NAME" removes
     QTest::addColumn<QString>("reason");
-    const QStringList noDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const QStringList noDisplay = QStringList{"DISPLAY", "WAYLAND_DISPLAY"} + sessionUnset;
     QTest::newRow("QCoreApplication host") << "core" << QStringList() << "is a QCoreApplication, not a QApplication";
     QTest::newRow("QGuiApplication host") << "gui" << QStringList() << "is a QGuiApplication, not a QApplication";
     QTest::newRow("no display at all")
@@ -134,6 +162,9 @@ void TestEntryRefusedHosts::refusedInItsOwnProcess_data()
     QTest::newRow("an X server that does not answer")
         << "none" << QStringList{"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY=" + absentDisplay()}
         << "cannot be reached";
+    QTest::newRow("a Wayland display outside a Wayland session")
+        << "none" << noDisplay + QStringList{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY=wayland-0"}
+        << "Qt starts on X11 unless the session is a Wayland one";
 }
 
 void TestEntryRefusedHosts::refusedInItsOwnProcess()
@@ -189,10 +220,22 @@ void TestEntryRefusedHosts::displayFoundOrNot_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<bool>("found");
-    const QStringList clear = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const QStringList clear = QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} + sessionUnset;
+    const QStringList waylandSession = {"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0"};
     QTest::newRow("nothing set") << clear << false;
     QTest::newRow("offscreen named") << clear + QStringList{"QT_QPA_PLATFORM=offscreen"} << true;
-    QTest::newRow("a Wayland display") << clear + QStringList{"WAYLAND_DISPLAY=wayland-0"} << true;
+    // Qt 5 starts on xcb unless the session is a Wayland one.
+    QTest::newRow("a Wayland display outside a Wayland session") << clear + QStringList{"WAYLAND_DISPLAY=wayland-0"}
+                                                                 << false;
+    QTest::newRow("a Wayland session with the plug-in")
+        << clear + waylandSession + QStringList{"QT_QPA_PLATFORM_PLUGIN_PATH=" + pluginFolder(true)} << true;
+    QTest::newRow("a Wayland session without the plug-in")
+        << clear + waylandSession + QStringList{"QT_QPA_PLATFORM_PLUGIN_PATH=" + pluginFolder(false)} << false;
+    // There Qt ignores the session type and starts on xcb.
+    QTest::newRow("a Wayland session of GNOME")
+        << clear + waylandSession
+               + QStringList{"XDG_CURRENT_DESKTOP=GNOME", "QT_QPA_PLATFORM_PLUGIN_PATH=" + pluginFolder(true)}
+        << false;
     QTest::newRow("xcb named, only a Wayland display")
         << clear + QStringList{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=wayland-0"} << false;
     QTest::newRow("xcb with offscreen to fall back on") << clear + QStringList{"QT_QPA_PLATFORM=xcb;offscreen"} << true;
@@ -205,6 +248,9 @@ void TestEntryRefusedHosts::displayFoundOrNot()
 {
     QFETCH(QStringList, environment);
     QFETCH(bool, found);
+    if (!found && systemHasWaylandPlugin() && environment.contains(QStringLiteral("XDG_SESSION_TYPE=wayland"))
+        && !environment.contains(QStringLiteral("XDG_CURRENT_DESKTOP=GNOME")))
+        QSKIP("Qt's own plug-in folder has a Wayland plug-in");
     const EnvironmentOverride override(environment);
     const QString why = platform::whyNoDisplay();
     QVERIFY2(why.isEmpty() == found, qPrintable(why));

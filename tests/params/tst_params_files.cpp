@@ -265,6 +265,8 @@ private slots:
     void exportListsUnreadParameters();
     void fileDeviceNameReplacesEveryWhitespace_data();
     void fileDeviceNameReplacesEveryWhitespace();
+    void defaultFileNameNamesNoDirectory_data();
+    void defaultFileNameNamesNoDirectory();
 
     void progressShowsOnSlowDevice_data();
     void progressShowsOnSlowDevice();
@@ -950,6 +952,34 @@ void TestParamsFiles::fileDeviceNameReplacesEveryWhitespace()
     identity.configuration = QStringLiteral("1.2.3");
     QCOMPARE(fileDeviceName(identity), fileName);
     QCOMPARE(defaultFileName(identity, QStringLiteral("json")), fileName + QStringLiteral("_1_2_3.json"));
+}
+
+void TestParamsFiles::defaultFileNameNamesNoDirectory_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("configuration");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("a slash in the name") << QStringLiteral("ЗОРВ-Ф/54") << QStringLiteral("1.2") << QStringLiteral("ЗОРВ-Ф_54_1_2.json");
+    QTest::newRow("a slash in the configuration") << QStringLiteral("ЗОРВ") << QStringLiteral("1/2.3") << QStringLiteral("ЗОРВ_1_2_3.json");
+    QTest::newRow("a name climbing up") << QStringLiteral("../../etc/x") << QStringLiteral("1") << QStringLiteral(".._.._etc_x_1.json");
+    QTest::newRow("control characters") << QStringLiteral("A") + QChar(0x01) + QStringLiteral("B")
+                                        << QStringLiteral("1") + QChar(0x7F) << QStringLiteral("A_B_1_.json");
+    QTest::newRow("nothing to replace") << QStringLiteral("ЗОРВ-Ф") << QStringLiteral("1.2") << QStringLiteral("ЗОРВ-Ф_1_2.json");
+}
+
+// The name proposed to the file dialog comes from the device's texts: a separator in them must
+// not put the file into another folder (or into one that does not exist).
+void TestParamsFiles::defaultFileNameNamesNoDirectory()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, configuration);
+    QFETCH(QString, fileName);
+
+    DeviceIdentity identity;
+    identity.name = name;
+    identity.configuration = configuration;
+    QCOMPARE(defaultFileName(identity, QStringLiteral("json")), fileName);
 }
 
 void TestParamsFiles::progressShowsOnSlowDevice_data()

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +63,29 @@ inline QStringList callsOf(const QString &function, int exceptHandleId)
     }
     return lines;
 }
+
+// What Qt itself reported while a test ran: a search is to print nothing into the host's stderr.
+class QtMessages
+{
+public:
+    QtMessages() { s_seen.clear(); m_previous = qInstallMessageHandler(&QtMessages::record); }
+    ~QtMessages() { qInstallMessageHandler(m_previous); }
+    QStringList seen() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_seen;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_seen << message;
+    }
+    static inline QMutex s_mutex;
+    static inline QStringList s_seen;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // Scan targets on loopback addresses only: one group per entry, the limited broadcast
 // replaced by a loopback address as well.

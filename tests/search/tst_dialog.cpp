@@ -5,6 +5,7 @@
 #include "support/SimWorld.h"
 
 #include "driver/DriverException.h"
+#include "driver/ThreadPool.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QAbstractItemModelTester>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -136,6 +138,24 @@ bool waitForStatus(QWidget &d, const QString &rowName, const QString &prefix, in
     return status(d, rowName).startsWith(prefix);
 }
 
+bool waitHidden(QWidget &d, int timeoutMs = 20000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (d.isVisible() && waited.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return !d.isVisible();
+}
+
+bool waitForResults(QWidget &d, int count, int timeoutMs = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (results(d)->rowCount() < count && waited.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return results(d)->rowCount() >= count;
+}
+
 void clickResult(QTableWidget *table, int row)
 {
     const QRect rect = table->visualItemRect(table->item(row, 1));
@@ -172,10 +192,19 @@ private slots:
     void missingPortRowEndsNotFound();
     void tcpDeviceAnsweringTwiceIsListedOnce();
     void roundsRunInOrder();
-    void stopInRoundZeroLetsLaterRoundsRun();
+    void stopInEachRoundEndsTheSearch_data();
+    void stopInEachRoundEndsTheSearch();
+    void cancelDuringSearchStopsThenCloses();
+    void roundEndsWhenItsLastRoutineEnds();
+    void givenUpPortsSayWhy_data();
+    void givenUpPortsSayWhy();
+    void portColumnsFitTheirTexts();
+    void searchIsQuiet();
     void closingDuringSearchIsRefusedAndStops();
     void escapeDuringSearchStopsTheRoutines();
-    void poolIsRaisedToFiveThreads();
+    void hostGlobalPoolIsLeftAlone();
+    void stopAndEscapeWhileRoutinesEnd();
+    void routineWaitingOnADeletedDialogGoesOn();
 
 private:
     std::unique_ptr<SimWorld> m_sim;
@@ -190,7 +219,7 @@ void TestSearchDialog::init()
 void TestSearchDialog::cleanup()
 {
     // Routines of a dialog that was left keep their handles until they see the cancel.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(libraryThreadPool().waitForDone(20000));
     ModalDriver::clearActions();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
     m_sim.reset();
@@ -213,7 +242,9 @@ void TestSearchDialog::form()
     QCOMPARE(results(dialog)->columnCount(), 2);
     QCOMPARE(results(dialog)->horizontalHeaderItem(0)->text(), QStringLiteral("Порт"));
     QCOMPARE(results(dialog)->horizontalHeaderItem(1)->text(), QStringLiteral("Информация"));
-    QCOMPARE(ports(dialog)->columnWidth(0), 200);
+    // The port column fits its names, and is never narrower than 200 pixels.
+    QVERIFY(ports(dialog)->columnWidth(0) >= 200);
+    QVERIFY(ports(dialog)->columnWidth(0) > QFontMetrics(ports(dialog)->font()).horizontalAdvance("USB (автоматически)"));
     QVERIFY(ports(dialog)->verticalHeader()->isHidden());
     QVERIFY(results(dialog)->verticalHeader()->isHidden());
     // Idle buttons.
@@ -326,7 +357,7 @@ void TestSearchDialog::serialResultIsChosen()
     button(dialog, "pbtnSearch")->click();
     QVERIFY(!button(dialog, "pbtnSearch")->isEnabled());
     QVERIFY(button(dialog, "pbtnStopSearch")->isEnabled());
-    QVERIFY(!button(dialog, "pbtnCancel")->isEnabled());
+    QVERIFY(button(dialog, "pbtnCancel")->isEnabled());
     QVERIFY(!ports(dialog)->isEnabled());
     QVERIFY(!results(dialog)->isEnabled());
     QVERIFY(waitIdle(dialog));
@@ -432,7 +463,7 @@ void TestSearchDialog::missingPortRowEndsNotFound()
     button(dialog, "pbtnSearch")->click();
     QVERIFY(waitIdle(dialog));
 
-    QCOMPARE(rowStatus(dialog), QStringList{"Не найдено!"});
+    QCOMPARE(rowStatus(dialog), QStringList{"Не найдено! (Порт /dev/ttyS7 не существует)"});
     QVERIFY(resultTexts(dialog).isEmpty());
     QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 1);
     QCOMPARE(searchLog().filter("0 [ПОИСК]"), QStringList{"0 [ПОИСК] ККТ не найдена на COM/dev/ttyS7 (Порт /dev/ttyS7 не существует)"});
@@ -506,26 +537,197 @@ void TestSearchDialog::roundsRunInOrder()
     QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", "Не найдено!", "Не найдено!", ""}));
 }
 
-void TestSearchDialog::stopInRoundZeroLetsLaterRoundsRun()
+void TestSearchDialog::stopInEachRoundEndsTheSearch_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QString>("statusPrefix");
+    QTest::addColumn<int>("round");
+    // Round 0: the automatic USB device is found while the network scan still listens.
+    QTest::newRow("round 0") << "TCP/IP" << "Сканируем сеть" << 0;
+    QTest::newRow("round 1") << "1-4" << "Проверяем" << 1;
+    QTest::newRow("round 2") << "ttyS0" << "Проверяем" << 2;
+}
+
+// Stop ends the whole search: no later round starts, and what was found stays listed.
+void TestSearchDialog::stopInEachRoundEndsTheSearch()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})},
+               {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}},
+              {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
+    zorvsim_set_delay("libzorv_open", 100);
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    QFETCH(int, round);
+    // The network scan keeps round 0 going only where Stop is to land in it.
+    setChecked(dialog, "TCP/IP", round == 0);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitForResults(dialog, 1));
+    QFETCH(QString, stopAt);
+    QFETCH(QString, statusPrefix);
+    QVERIFY(waitForStatus(dialog, stopAt, statusPrefix));
+    button(dialog, "pbtnStopSearch")->click();
+    QVERIFY(waitIdle(dialog));
+
+    const QStringList usb = settingValues("UsbDevicePath", m_sim->handleId());
+    const int pathProbes = usb.count("/dev/bus/usb/001/004");
+    const int serialProbes = settingValues("ComFile", m_sim->handleId()).size();
+    const int full = 6 * 2;
+    QVERIFY2(round == 0 ? pathProbes == 0 : round == 1 ? pathProbes > 0 && pathProbes < full : pathProbes == full,
+             qPrintable(usb.join(' ')));
+    QVERIFY2(round < 2 ? serialProbes == 0 : serialProbes > 0 && serialProbes < full, qPrintable(QString::number(serialProbes)));
+    QCOMPARE(resultTexts(dialog), QStringList{"USB (автоматически) | ЗОРВ-Ф 02, №42, версия: 3.0, НЕФИСК."});
+    QCOMPARE(status(dialog, "USB (автоматически)"), QStringLiteral("Найдено!"));
+    QCOMPARE(status(dialog, "ttyS0"), round < 2 ? QString() : QStringLiteral("Не найдено!"));
+    QVERIFY(!button(dialog, "pbtnStopSearch")->isEnabled());
+
+    // The results stay usable, and a new search runs every round again.
+    clickResult(results(dialog), 0);
+    QCOMPARE(dialog.selectedSettings().value("UsbDevicePath"), QStringLiteral("auto"));
+    zorvsim_set_delay("libzorv_open", 0);
+    zorvsim_clear_trace();
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(settingValues("ComFile", m_sim->handleId()).size(), full);
+    QCOMPARE(resultTexts(dialog).size(), 1);
+}
+
+// "Отмена" during a search stops it and leaves once the probes in flight have returned:
+// nothing of the search is left running behind the caller.
+void TestSearchDialog::cancelDuringSearchStopsThenCloses()
 {
     m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})},
-                                              {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}}));
+                                              {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}},
+                                             {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
     zorvsim_set_delay("libzorv_open", 100);
     ZorvSearchDialog dialog(QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     button(dialog, "pbtnSearch")->click();
-    QVERIFY(waitForStatus(dialog, "USB (автоматически)", "Проверяем"));
-    button(dialog, "pbtnStopSearch")->click();
-    QVERIFY(waitIdle(dialog));
+    QVERIFY(waitForResults(dialog, 1));
+    clickResult(results(dialog), 0);
+    QVERIFY(waitForStatus(dialog, "1-4", "Проверяем"));
+    QVERIFY(button(dialog, "pbtnCancel")->isEnabled());
+    button(dialog, "pbtnCancel")->click();
 
-    // The automatic USB row stopped early; the USB row of round 1 and the serial port of
-    // round 2 were still searched in full.
-    const QStringList usb = settingValues("UsbDevicePath", m_sim->handleId());
-    QVERIFY2(usb.count("auto") < 6 * 2, qPrintable(usb.join(' ')));
-    QCOMPARE(usb.count("/dev/bus/usb/001/004"), 6 * 2);
-    QCOMPARE(settingValues("ComFile", m_sim->handleId()).size(), 6 * 2);
-    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Не найдено!", "Не найдено!", ""}));
+    QVERIFY(waitHidden(dialog));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.selectedSettings().isEmpty());
+    QCOMPARE(zorvsim_live_handles(), 1);
+    QCOMPARE(SimWorld::openConnections(), 0);
+    QVERIFY(settingValues("UsbDevicePath", m_sim->handleId()).count("/dev/bus/usb/001/004") < 6 * 2);
+    QVERIFY(settingValues("ComFile", m_sim->handleId()).isEmpty());
+}
+
+// The round's last finished starts the next round at once: only queued signals are delivered
+// here, no timer ever fires, and the search still runs to its end.
+void TestSearchDialog::roundEndsWhenItsLastRoutineEnds()
+{
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})},
+               {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}}));
+    zorvsim_set_delay("libzorv_open", 5);
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setScanTargets(m_silent->source());
+    setChecked(dialog, "TCP/IP", false);
+    button(dialog, "pbtnSearch")->click();
+
+    QStringList seen;
+    for (int round = 0; round < 3 && !isIdle(dialog); ++round) {
+        QVERIFY(libraryThreadPool().waitForDone(20000));
+        QCoreApplication::sendPostedEvents();
+        seen << rowStatus(dialog).join(QLatin1Char('/'));
+    }
+    QVERIFY2(isIdle(dialog), qPrintable(seen.join(" | ")));
+    QCOMPARE(seen, (QStringList{"Не найдено!////", "Не найдено!/Не найдено!///",
+                                "Не найдено!/Не найдено!/Не найдено!/Не найдено!/"}));
+}
+
+void TestSearchDialog::givenUpPortsSayWhy_data()
+{
+    QTest::addColumn<QString>("comFile");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("code 4: the driver core's description")
+        << "/dev/ttyS0" << "libzorv_open" << 4 << "Порт занят другой программой"
+        << "Не найдено! (Порт занят другой программой)";
+    QTest::newRow("code 3: a port that is gone") << "/dev/ttyS7" << "" << 0 << "" << "Не найдено! (Порт /dev/ttyS7 не существует)";
+    QTest::newRow("code 4 of the world: a busy port") << "/dev/ttyS1" << "" << 0 << "" << "Не найдено! (Порт /dev/ttyS1 занят)";
+    QTest::newRow("code 2: nothing answered") << "/dev/ttyS0" << "libzorv_open" << 2 << "Нет связи с ККТ" << "Не найдено!";
+    // The routine's own failure ends its channel, shown and logged, and the search goes on to its end.
+    QTest::newRow("the routine's lists refused") << "/dev/ttyS2" << "libzorv_util_mapping" << 5 << "Список недоступен"
+                                                 << "Не найдено! ([5] Список недоступен)";
+    QTest::newRow("device found") << "/dev/ttyS2" << "" << 0 << "" << "Найдено!";
+}
+
+void TestSearchDialog::givenUpPortsSayWhy()
+{
+    QFETCH(QString, comFile);
+    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()},
+                                                   {"Port", keys({"0"})},
+                                                   {"ExistedComFiles", choices({{comFile, "COM"}})}},
+                                                  {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 0}, {"comFile", "/dev/ttyS2"}})})
+                                                .toUtf8())
+                        .object();
+    w["serialPorts"] = QJsonArray{QJsonObject{{"name", "/dev/ttyS0"}, {"state", "free"}},
+                                  QJsonObject{{"name", "/dev/ttyS1"}, {"state", "busy"}},
+                                  QJsonObject{{"name", "/dev/ttyS2"}, {"state", "free"}}};
+    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    QFETCH(QString, failing);
+    QFETCH(int, code);
+    QFETCH(QString, description);
+    if (!failing.isEmpty())
+        zorvsim_fail(qPrintable(failing), code, description.toUtf8().constData(), 1, -1);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+    QTEST(status(dialog, "COM"), "status");
+    QVERIFY(button(dialog, "pbtnSearch")->isEnabled());
+    if (failing == QLatin1String("libzorv_util_mapping"))
+        QCOMPARE(searchLog(), QStringList{"0 [ПОИСК] [5] Список недоступен"});
+}
+
+void TestSearchDialog::portColumnsFitTheirTexts()
+{
+    const QString longName = QStringLiteral("ЗОРВ-Ф (шина 002, устройство 007, порт 3, интерфейс 1)");
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", choices({{"/dev/bus/usb/002/007", longName}})}, {"Port", keys({"1"})}},
+              {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "/dev/bus/usb/002/007"}})}));
+    ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QFontMetrics metrics(ports(dialog)->font());
+    QVERIFY(ports(dialog)->columnWidth(0) > metrics.horizontalAdvance(longName));
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(resultTexts(dialog).size(), 1);
+    QVERIFY(results(dialog)->columnWidth(0) > metrics.horizontalAdvance(longName));
+    dialog.close();
+}
+
+// Nothing of ours or of Qt's is printed during a search, the network scan included.
+void TestSearchDialog::searchIsQuiet()
+{
+    m_sim = std::make_unique<SimWorld>(world({}, {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
+    const QtMessages messages;
+    {
+        ZorvSearchDialog dialog(QString(), nullptr);
+        dialog.setScanTargets(m_silent->source());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        button(dialog, "pbtnSearch")->click();
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(resultTexts(dialog).size(), 1);
+        QCOMPARE(status(dialog, "TCP/IP"), QStringLiteral("Не найдено!"));
+        dialog.close();
+    }
+    QVERIFY(libraryThreadPool().waitForDone(20000));
+    QCOMPARE(messages.seen(), QStringList());
+    QVERIFY(searchLog().contains("0 [ПОИСК] Нет ответов из сети"));
 }
 
 void TestSearchDialog::closingDuringSearchIsRefusedAndStops()
@@ -568,26 +770,153 @@ void TestSearchDialog::escapeDuringSearchStopsTheRoutines()
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QVERIFY(dialog.selectedSettings().isEmpty());
     }
-    // The routine left behind sees the cancel: it ends with the speed it was at.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    // The routine left behind sees the cancel before its next probe.
+    QVERIFY(libraryThreadPool().waitForDone(10000));
     QVERIFY(settingValues("UsbDevicePath", m_sim->handleId()).size() < 6 * 2);
     QVERIFY(settingValues("ComFile", m_sim->handleId()).isEmpty());
     QCOMPARE(zorvsim_live_handles(), 1);
 }
 
-void TestSearchDialog::poolIsRaisedToFiveThreads()
+namespace {
+
+// Host work that holds a thread of the global pool until it is let go.
+class HostWork : public QRunnable
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int before = pool->maxThreadCount();
-    m_sim = std::make_unique<SimWorld>(world({{"Port", keys({"3"})}}));
-    for (const int start : {2, 8}) {
-        pool->setMaxThreadCount(start);
-        ZorvSearchDialog dialog(QString(), nullptr);
-        button(dialog, "pbtnSearch")->click();
-        QVERIFY(waitIdle(dialog));
-        QCOMPARE(pool->maxThreadCount(), qMax(start, 5));
+public:
+    HostWork(QSemaphore &started, QSemaphore &release) : m_started(started), m_release(release) {}
+    void run() override
+    {
+        m_started.release();
+        m_release.acquire();
     }
-    pool->setMaxThreadCount(before);
+
+private:
+    QSemaphore &m_started;
+    QSemaphore &m_release;
+};
+
+} // namespace
+
+// A host whose global pool is full of its own long work: the search runs on the library's own
+// pool all the same, and the host's limit stays its own.
+void TestSearchDialog::hostGlobalPoolIsLeftAlone()
+{
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int before = global->maxThreadCount();
+    global->setMaxThreadCount(2);
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < 2; ++i)
+        global->start(new HostWork(started, release));
+    QVERIFY(started.tryAcquire(2, 10000));
+
+    m_sim = std::make_unique<SimWorld>(
+        world({{"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})},
+               {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}},
+              {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
+    {
+        ZorvSearchDialog dialog(QString(), nullptr);
+        dialog.setScanTargets(m_silent->source());
+        button(dialog, "pbtnSearch")->click();
+        // The host's work still holds both of its threads while the whole search runs.
+        QVERIFY(waitIdle(dialog));
+        QCOMPARE(global->activeThreadCount(), 2);
+        QCOMPARE(resultTexts(dialog).size(), 1);
+        QCOMPARE(rowStatus(dialog).count("Не найдено!"), 4);
+        QCOMPARE(global->maxThreadCount(), 2);
+    }
+    release.release(2);
+    QVERIFY(global->waitForDone(10000));
+    QCOMPARE(global->maxThreadCount(), 2);
+    global->setMaxThreadCount(before);
+}
+
+// Many quick rows whose routines end while Stop is pressed again and again, then Escape in the
+// middle of a round with the dialog deleted at once: nothing crashes, nothing is left alive.
+void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
+{
+    constexpr int Rows = 400;
+    QList<QPair<QString, QString>> coms;
+    QJsonArray serialPorts;
+    QJsonArray devices;
+    for (int i = 0; i < Rows; ++i) {
+        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
+        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
+        // A quarter free (every probe tried), a quarter busy, the rest gone; a device now and then.
+        if (i % 4 < 2)
+            serialPorts.append(QJsonObject{{"name", name}, {"state", i % 4 == 0 ? "free" : "busy"}});
+        if (i % 40 == 0)
+            devices.append(device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 0}, {"comFile", name}, {"baudRate", 4800}}));
+    }
+    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
+                                                   {"ExistedComFiles", choices(coms)}},
+                                                  devices)
+                                                .toUtf8())
+                        .object();
+    w["serialPorts"] = serialPorts;
+    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+
+    int clicks = 0;
+    {
+        ZorvSearchDialog dialog(QString(), nullptr);
+        QCOMPARE(rowNames(dialog).size(), Rows);
+        for (int search = 0; search < 10; ++search) {
+            button(dialog, "pbtnSearch")->click();
+            ++clicks;
+            // Stop lands at a different point of the round each time, and again while it ends.
+            for (int i = 0; i < search * 3; ++i)
+                QCoreApplication::processEvents();
+            for (int press = 0; press < 20 && !isIdle(dialog); ++press) {
+                button(dialog, "pbtnStopSearch")->click();
+                ++clicks;
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(waitIdle(dialog));
+            QCOMPARE(zorvsim_live_handles(), 1);
+            QCOMPARE(SimWorld::openConnections(), 0);
+        }
+    }
+
+    zorvsim_set_delay("libzorv_open", 2);
+    for (int escape = 0; escape < 3; ++escape) {
+        auto *dialog = new ZorvSearchDialog(QString(), nullptr);
+        button(*dialog, "pbtnSearch")->click();
+        ++clicks;
+        for (int i = 0; i < escape * 20; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!isIdle(*dialog));
+        ModalDriver::whenModal(ModalDriver::pressEscape());
+        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+        ++clicks;
+        delete dialog;
+        QVERIFY(libraryThreadPool().waitForDone(20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(zorvsim_live_handles(), 1);
+        QCOMPARE(SimWorld::openConnections(), 0);
+    }
+    qInfo("stress: %d rows, %d clicks and key presses", Rows, clicks);
+}
+
+// A routine that found a device waits until the dialog has recorded it; a dialog deleted in the
+// meantime, without ever running its event loop again, lets it go on and give everything back.
+void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
+{
+    m_sim = std::make_unique<SimWorld>(world({{"Port", keys({"1"})}},
+                                             {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
+    auto dialog = std::make_unique<ZorvSearchDialog>(QString(), nullptr);
+    button(*dialog, "pbtnSearch")->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (!searchLog().contains("2 [ПОИСК] ККТ найдена на USB [auto] (ЗОРВ-Ф 01, №42, версия: 3.0, НЕФИСК.)")
+           && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    QVERIFY(!searchLog().filter("ККТ найдена").isEmpty());
+    dialog.reset();
+
+    QVERIFY(libraryThreadPool().waitForDone(10000));
+    QCOMPARE(SimWorld::openConnections(), 0);
+    QCOMPARE(zorvsim_live_handles(), 1);
+    QCOMPARE(callsOf("libzorv_close", m_sim->handleId()).size(), 1);
 }
 
 QTEST_MAIN(TestSearchDialog)

@@ -72,9 +72,12 @@ class TestNetworkNamespace : public QObject
 
 private slots:
     void productionScanInOwnNamespace();
+    void scanWithoutNetworkIsOneLine();
 
 private:
+    void runInOwnNamespace(const char *function);
     void inNamespace();
+    void withoutNetwork();
     bool setUpInterfaces();
 };
 
@@ -84,6 +87,21 @@ void TestNetworkNamespace::productionScanInOwnNamespace()
         inNamespace();
         return;
     }
+    runInOwnNamespace("productionScanInOwnNamespace");
+}
+
+void TestNetworkNamespace::scanWithoutNetworkIsOneLine()
+{
+    if (qEnvironmentVariableIsSet(ChildVariable)) {
+        withoutNetwork();
+        return;
+    }
+    runInOwnNamespace("scanWithoutNetworkIsOneLine");
+}
+
+// Runs this test program's function again inside a new network namespace.
+void TestNetworkNamespace::runInOwnNamespace(const char *function)
+{
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"));
     if (unshare.isEmpty() || ip.isEmpty())
@@ -101,16 +119,37 @@ void TestNetworkNamespace::productionScanInOwnNamespace()
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(ChildVariable), QStringLiteral("1"));
-        const Command child = run(unshare, variant + QStringList{QCoreApplication::applicationFilePath(),
-                                                                 QStringLiteral("productionScanInOwnNamespace")},
-                                  60000, env);
+        const QString name = QString::fromLatin1(function);
+        const Command child = run(unshare, variant + QStringList{QCoreApplication::applicationFilePath(), name}, 60000, env);
         QVERIFY2(child.exitCode == 0, qPrintable(child.output));
-        QVERIFY2(child.output.contains("PASS   : TestNetworkNamespace::productionScanInOwnNamespace()"),
+        QVERIFY2(child.output.contains(QStringLiteral("PASS   : TestNetworkNamespace::%1()").arg(name)),
                  qPrintable(child.output));
         return;
     }
     QSKIP(qPrintable(QStringLiteral("no network namespace with virtual interfaces can be made here (%1)")
                          .arg(reasons.join(QStringLiteral("; ")))));
+}
+
+// A namespace where not even lo is up: no request can be sent. The production scan says so in
+// one failure line and ends at once, and Qt prints nothing.
+void TestNetworkNamespace::withoutNetwork()
+{
+    QCOMPARE(interfaceNames(), QStringList{"lo"});
+    QStringList progress;
+    QStringList failures;
+    QList<NetworkReply> replies;
+    {
+        const QtMessages messages;
+        replies = scanNetwork(interfaceScanTargets(),
+                              {[&](const QString &t) { progress << t; }, [&](const QString &t) { failures << t; }});
+        QCOMPARE(messages.seen(), QStringList());
+    }
+    QVERIFY(replies.isEmpty());
+    QVERIFY2(failures.size() == 1, qPrintable(failures.join(" | ")));
+    QVERIFY2(failures.first().startsWith(QStringLiteral("Запрос сканирования не отправлен на ")) &&
+                 failures.first().contains(QStringLiteral("255.255.255.255 (")),
+             qPrintable(failures.first()));
+    QVERIFY(progress.contains(QStringLiteral("Сканируем сеть (255.255.255.255)...")));
 }
 
 bool TestNetworkNamespace::setUpInterfaces()

@@ -64,12 +64,13 @@ struct ScanResult {
 };
 
 // Runs the scan on a pool thread, as a search routine does, while this thread answers.
-ScanResult scanOnPool(const NetworkScanTargets &targets)
+ScanResult scanOnPool(const NetworkScanTargets &targets, std::shared_ptr<std::atomic_bool> canceled = nullptr)
 {
     auto result = std::make_shared<ScanResult>();
-    QFuture<void> done = QtConcurrent::run([targets, result] {
+    QFuture<void> done = QtConcurrent::run([targets, result, canceled] {
         result->replies = scanNetwork(targets, {[result](const QString &t) { result->progress << t; },
-                                                [result](const QString &t) { result->failures << t; }});
+                                                [result](const QString &t) { result->failures << t; }},
+                                      canceled.get());
     });
     QElapsedTimer waited;
     waited.start();
@@ -98,6 +99,10 @@ private slots:
     void eachBroadcastAddressGetsADatagram();
     void repliesOverTheSocket();
     void noReplyIsReported();
+    void socketFailureIsOneLine_data();
+    void socketFailureIsOneLine();
+    void refusedTargetIsToldAndTheRestScanned();
+    void cancelEndsTheListening();
     void replyFields_data();
     void replyFields();
     void productionTargetsListOnlyIpv4Broadcasts();
@@ -177,13 +182,80 @@ void TestNetworkScan::repliesOverTheSocket()
 void TestNetworkScan::noReplyIsReported()
 {
     const SilentPort silent;
+    const QtMessages messages;
     QElapsedTimer took;
     took.start();
     const ScanResult result = scanOnPool(silent.targets());
+    QCOMPARE(messages.seen(), QStringList());
     QVERIFY(result.replies.isEmpty());
     QCOMPARE(result.failures, QStringList{QStringLiteral("Нет ответов из сети")});
     // The listening window is a second, whether or not anything comes.
     QVERIFY2(took.elapsed() >= 1000, qPrintable(QString::number(took.elapsed())));
+}
+
+void TestNetworkScan::socketFailureIsOneLine_data()
+{
+    QTest::addColumn<QString>("bindAddress");
+    QTest::addColumn<quint16>("port");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("progressLines");
+    // 192.0.2.1 belongs to no machine: the bind fails and nothing is sent anywhere.
+    QTest::newRow("cannot bind") << "192.0.2.1" << quint16(1) << "Сканирование сети невозможно: сокет не открыт (" << 0;
+    // The kernel refuses datagrams to port 0.
+    QTest::newRow("cannot send") << "127.0.0.1" << quint16(0)
+                                 << "Запрос сканирования не отправлен на 127.0.0.1,127.0.0.5 (" << 2;
+}
+
+// A socket that cannot bind or send is one failure line with the reason; the scan ends at once
+// and Qt prints nothing.
+void TestNetworkScan::socketFailureIsOneLine()
+{
+    QFETCH(QString, bindAddress);
+    QFETCH(quint16, port);
+    NetworkScanTargets targets = loopbackTargets({{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}},
+                                                 QHostAddress(QStringLiteral("127.0.0.5")), port);
+    targets.bindAddress = QHostAddress(bindAddress);
+    const QtMessages messages;
+    const ScanResult result = scanOnPool(targets);
+
+    QCOMPARE(result.failures.size(), 1);
+    QFETCH(QString, line);
+    QVERIFY2(result.failures.first().startsWith(line) && result.failures.first().endsWith(QLatin1Char(')')),
+             qPrintable(result.failures.first()));
+    QVERIFY2(result.failures.first().size() > line.size() + 1, "the reason is given");
+    QTEST(int(result.progress.size()), "progressLines");
+    QVERIFY(result.replies.isEmpty());
+    QCOMPARE(messages.seen(), QStringList());
+}
+
+// One target that refuses the request (an IPv6 address on the IPv4 socket) is told; the others
+// are scanned as usual.
+void TestNetworkScan::refusedTargetIsToldAndTheRestScanned()
+{
+    Responder device(QHostAddress(QHostAddress::LocalHost), 0, {replyDatagram(10, 0, 0, 7, 0xB3, 0x15)});
+    NetworkScanTargets targets = loopbackTargets({{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}},
+                                                 QHostAddress(QStringLiteral("::1")), device.port());
+    const QtMessages messages;
+    const ScanResult result = scanOnPool(targets);
+
+    QCOMPARE(addressesOf(result.replies), QStringList{QStringLiteral("10.0.0.7")});
+    QVERIFY2(result.failures.size() == 1, qPrintable(result.failures.join(" | ")));
+    QVERIFY2(result.failures.first().startsWith(QStringLiteral("Запрос сканирования не отправлен на ::1 (")),
+             qPrintable(result.failures.first()));
+    QCOMPARE(messages.seen(), QStringList());
+}
+
+// A search that is stopped does not sit out the listening window; the requests went out.
+void TestNetworkScan::cancelEndsTheListening()
+{
+    Responder device(QHostAddress(QHostAddress::LocalHost), 0, {});
+    const auto canceled = std::make_shared<std::atomic_bool>(true);
+    const ScanResult result = scanOnPool(loopbackTargets({{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}},
+                                                         QHostAddress(QStringLiteral("127.0.0.5")), device.port()),
+                                         canceled);
+    QTRY_COMPARE(device.requests.size(), 1);
+    QVERIFY(result.replies.isEmpty());
+    QCOMPARE(result.failures, QStringList{QStringLiteral("Нет ответов из сети")});
 }
 
 void TestNetworkScan::replyFields_data()

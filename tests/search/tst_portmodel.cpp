@@ -84,24 +84,32 @@ void TestSearchPortModel::statusText_data()
     QTest::addColumn<QString>("comment");
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("finished");
+    QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("status");
 
     const SettingsMap probe{{"Port", "0"}, {"ComFile", "/dev/ttyS0"}, {"BaudRate", "57600"}, {"Model", "61"}};
-    QTest::newRow("idle") << Kind::Com << SettingsMap() << "" << false << false << "";
+    QTest::newRow("idle") << Kind::Com << SettingsMap() << "" << false << false << "" << "";
     QTest::newRow("comment before the first probe") << Kind::Tcp << SettingsMap() << "Сканируем сеть..." << false << false
-                                                    << "Сканируем сеть...";
+                                                    << "" << "Сканируем сеть...";
     QTest::newRow("probing names the speed's description") << Kind::Com << probe << "Сканируем сеть..." << false
-                                                           << false << "Проверяем 57600 бод...";
+                                                           << false << "" << "Проверяем 57600 бод...";
     QTest::newRow("USB probing") << Kind::Usb << SettingsMap{{"BaudRate", "115200"}} << "" << false << false
-                                 << "Проверяем 115200 бод...";
+                                 << "" << "Проверяем 115200 бод...";
     QTest::newRow("speed the list does not know") << Kind::Com << SettingsMap{{"BaudRate", "300"}} << "" << false
-                                                  << false << "Проверяем ...";
+                                                  << false << "" << "Проверяем ...";
     QTest::newRow("TCP/IP probing names address:port")
         << Kind::Tcp << SettingsMap{{"Port", "2"}, {"IPAddress", "192.168.0.5"}, {"IPPort", "5555"}} << "" << false
-        << false << "Проверяем 192.168.0.5:5555...";
-    QTest::newRow("found, settings still of the last probe") << Kind::Com << probe << "" << true << true << "Найдено!";
-    QTest::newRow("finished without a device") << Kind::Com << probe << "" << false << true << "Не найдено!";
-    QTest::newRow("found, not yet finished") << Kind::Com << probe << "" << true << false << "Проверяем 57600 бод...";
+        << false << "" << "Проверяем 192.168.0.5:5555...";
+    QTest::newRow("found, settings still of the last probe") << Kind::Com << probe << "" << true << true << "" << "Найдено!";
+    QTest::newRow("finished without a device") << Kind::Com << probe << "" << false << true << "" << "Не найдено!";
+    QTest::newRow("given up: the driver core says why")
+        << Kind::Com << probe << "" << false << true << "Порт занят другой программой"
+        << "Не найдено! (Порт занят другой программой)";
+    QTest::newRow("USB given up") << Kind::Usb << probe << "" << false << true << "Порт не существует"
+                                  << "Не найдено! (Порт не существует)";
+    QTest::newRow("a reason while probing is not shown yet")
+        << Kind::Com << probe << "" << false << false << "Порт занят" << "Проверяем 57600 бод...";
+    QTest::newRow("found, not yet finished") << Kind::Com << probe << "" << true << false << "" << "Проверяем 57600 бод...";
 }
 
 void TestSearchPortModel::statusText()
@@ -117,6 +125,8 @@ void TestSearchPortModel::statusText()
     item->found = found;
     QFETCH(bool, finished);
     item->finished = finished;
+    QFETCH(QString, failure);
+    item->failure = failure;
 
     QTEST(item->statusText(), "status");
     QTEST(model.index(0, 1).data().toString(), "status");
@@ -155,33 +165,51 @@ void TestSearchPortModel::checkBoxes()
     QVERIFY(tcp->checked);
 }
 
+// The rows change at once; the views hear of a burst of changes when the repaint interval is
+// over or when the dialog flushes: once per changed row, for its status cell alone.
 void TestSearchPortModel::rowOperationsTellTheView()
 {
     auto *com = makeItem(Kind::Com, "/dev/ttyS0", "COM1");
+    auto *usb = makeItem(Kind::Usb, "auto");
     auto *tcp = makeItem(Kind::Tcp);
-    SearchPortModel model({com, tcp});
+    SearchPortModel model({com, usb, tcp});
     QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
 
-    model.setRowComment(1, QStringLiteral("Сканируем сеть..."));
-    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Сканируем сеть..."));
-    model.setRowSettings(1, {{"IPAddress", "10.0.0.7"}, {"IPPort", "5555"}});
-    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Проверяем 10.0.0.7:5555..."));
-    model.setRowFound(1);
+    model.setRowComment(2, QStringLiteral("Сканируем сеть..."));
+    QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("Сканируем сеть..."));
+    model.setRowSettings(2, {{"IPAddress", "10.0.0.7"}, {"IPPort", "5555"}});
+    QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("Проверяем 10.0.0.7:5555..."));
+    model.setRowFound(2);
+    model.setRowFinished(2);
+    QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("Найдено!"));
+    model.setRowFailed(1, QStringLiteral("Порт занят"));
     model.setRowFinished(1);
-    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Найдено!"));
-    model.rowStarted(1);
-    QCOMPARE(model.index(1, 1).data().toString(), QString());
-    QVERIFY(!tcp->found && !tcp->finished && tcp->settings.isEmpty() && tcp->comment.isEmpty());
-
-    QCOMPARE(data.size(), 5);
-    for (const QList<QVariant> &signal : data) {
-        QCOMPARE(signal.at(0).toModelIndex(), model.index(1, 0));
-        QCOMPARE(signal.at(1).toModelIndex(), model.index(1, 1));
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Не найдено! (Порт занят)"));
+    QCOMPARE(data.size(), 0);
+    QVERIFY(data.wait(5000));
+    QCOMPARE(data.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(data.at(i).at(0).toModelIndex(), model.index(i + 1, 1));
+        QCOMPARE(data.at(i).at(1).toModelIndex(), model.index(i + 1, 1));
     }
+
+    model.rowStarted(2);
+    model.rowStarted(1);
+    QCOMPARE(model.index(2, 1).data().toString(), QString());
+    QVERIFY(!tcp->found && !tcp->finished && tcp->settings.isEmpty() && tcp->comment.isEmpty());
+    QVERIFY(usb->failure.isEmpty());
+    model.flushChanges();
+    QCOMPARE(data.size(), 4);
+    QCOMPARE(data.at(2).at(0).toModelIndex(), model.index(1, 1));
+    QCOMPARE(data.at(3).at(1).toModelIndex(), model.index(2, 1));
+    // Nothing waiting: nothing sent.
+    model.flushChanges();
+    QCOMPARE(data.size(), 4);
+
     QCOMPARE(model.item(0), com);
-    QCOMPARE(model.item(1), tcp);
-    QCOMPARE(model.item(2), nullptr);
-    QCOMPARE(model.items(), (QList<SearchModelItem *>{com, tcp}));
+    QCOMPARE(model.item(2), tcp);
+    QCOMPARE(model.item(3), nullptr);
+    QCOMPARE(model.items(), (QList<SearchModelItem *>{com, usb, tcp}));
 }
 
 void TestSearchPortModel::resetKeepsTheCheckBox()
@@ -194,6 +222,7 @@ void TestSearchPortModel::resetKeepsTheCheckBox()
     model.setRowFound(1);
     model.setRowFinished(1);
     model.setRowComment(0, QStringLiteral("x"));
+    model.setRowFailed(0, QStringLiteral("Порт занят"));
     QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
 
     model.resetAll();
@@ -202,6 +231,7 @@ void TestSearchPortModel::resetKeepsTheCheckBox()
         QVERIFY(!item->found);
         QVERIFY(!item->finished);
         QVERIFY(item->comment.isEmpty());
+        QVERIFY(item->failure.isEmpty());
     }
     QVERIFY(!com->checked);
     QVERIFY(usb->checked);

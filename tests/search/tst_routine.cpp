@@ -75,6 +75,8 @@ public:
             events << QStringLiteral("found %1 %2").arg(i).arg(info);
             foundWith << lastSettings;
         });
+        connect(&routine, &SearchRoutine::failed, this,
+                [this](int i, const QString &reason) { events << QStringLiteral("failed %1 %2").arg(i).arg(reason); });
         connect(&routine, &SearchRoutine::iteration, this, [this](int i, const SettingsMap &s) {
             events << QStringLiteral("iteration %1").arg(i);
             iterations << s;
@@ -130,12 +132,15 @@ private slots:
     void usbQueryFailureTriesTheOtherModelsAtThatSpeedOnly();
     void usbDeviceFound();
     void usbUnavailableGivesUpThePath();
-    void cancelFinishesTheCurrentSpeed();
+    void cancelStopsBeforeTheNextProbe_data();
+    void cancelStopsBeforeTheNextProbe();
     void unknownPortDoesNothing_data();
     void unknownPortDoesNothing();
     void listFailureStillEnds_data();
     void listFailureStillEnds();
     void emptyModelListProbesNothing();
+    void failingReleaseIsLoggedAndRetried_data();
+    void failingReleaseIsLoggedAndRetried();
     void searchGoesThroughTheRemoteServer();
     void tcpProbesEveryReply();
     void tcpCancelDuringScanProbesNothing();
@@ -222,13 +227,16 @@ void TestSearchRoutine::serialPortFailure_data()
     QTest::addColumn<QString>("comFile");
     QTest::addColumn<int>("opens");
     QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("failed");
 
     QTest::newRow("missing port, code 3") << "/dev/ttyS9" << 1
                                           << QStringList{"2 [ПОИСК] Поиск ККТ на COM/dev/ttyS9:115200...",
-                                                         "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS9 (Порт /dev/ttyS9 не существует)"};
+                                                         "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS9 (Порт /dev/ttyS9 не существует)"}
+                                          << QStringList{"failed 1 Порт /dev/ttyS9 не существует"};
     QTest::newRow("busy port, code 4") << "/dev/ttyS1" << 1
                                        << QStringList{"2 [ПОИСК] Поиск ККТ на COM/dev/ttyS1:115200...",
-                                                      "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS1 (Порт /dev/ttyS1 занят)"};
+                                                      "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS1 (Порт /dev/ttyS1 занят)"}
+                                       << QStringList{"failed 1 Порт /dev/ttyS1 занят"};
     QTest::newRow("no device, code 2: every probe")
         << "/dev/ttyS0" << 4
         << QStringList{"2 [ПОИСК] Поиск ККТ на COM/dev/ttyS0:115200...",
@@ -236,7 +244,8 @@ void TestSearchRoutine::serialPortFailure_data()
                        "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS0:115200 (Нет связи с ККТ)",
                        "2 [ПОИСК] Поиск ККТ на COM/dev/ttyS0:4800...",
                        "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS0:4800 (Нет связи с ККТ)",
-                       "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS0:4800 (Нет связи с ККТ)"};
+                       "0 [ПОИСК] ККТ не найдена на COM/dev/ttyS0:4800 (Нет связи с ККТ)"}
+        << QStringList();
 }
 
 void TestSearchRoutine::serialPortFailure()
@@ -249,6 +258,8 @@ void TestSearchRoutine::serialPortFailure()
 
     QTEST(int(callsOf("libzorv_open", m_sim->handleId()).size()), "opens");
     QTEST(searchLog(), "log");
+    // A channel given up tells why; one where nothing answered does not.
+    QTEST(recorder.ofKind("failed"), "failed");
     QVERIFY(recorder.ofKind("found").isEmpty());
     QCOMPARE(recorder.events.last(), QStringLiteral("finished 1"));
     QCOMPARE(zorvsim_live_handles(), 1);
@@ -302,20 +313,34 @@ void TestSearchRoutine::usbUnavailableGivesUpThePath()
     QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 1);
     QCOMPARE(searchLog(), (QStringList{"2 [ПОИСК] Поиск ККТ по USB [auto]...",
                                        "0 [ПОИСК] ККТ не найдена на USB [auto] (Устройство занято)"}));
+    QCOMPARE(recorder.ofKind("failed"), QStringList{"failed 0 Устройство занято"});
 }
 
-void TestSearchRoutine::cancelFinishesTheCurrentSpeed()
+void TestSearchRoutine::cancelStopsBeforeTheNextProbe_data()
 {
+    QTest::addColumn<SettingsMap>("row");
+    QTest::addColumn<QString>("speedLine");
+    QTest::newRow("serial port") << serialRow("/dev/ttyS0") << "Поиск ККТ на COM";
+    QTest::newRow("USB") << usbRow("/dev/bus/usb/001/004") << "Поиск ККТ по USB";
+}
+
+// Stop is seen before each probe, so a stopped search is idle within one probe's time.
+void TestSearchRoutine::cancelStopsBeforeTheNextProbe()
+{
+    QFETCH(SettingsMap, row);
     m_sim = std::make_unique<SimWorld>(world({"115200", "4800", "9600"}, {"61", "62", "63"}, {}));
-    SearchRoutine routine(0, serialRow("/dev/ttyS0"), QString());
+    const auto canceled = std::make_shared<std::atomic_bool>(false);
+    SearchRoutine routine(0, row, QString(), canceled);
     Recorder recorder(routine);
-    connect(&routine, &SearchRoutine::iteration, &routine, &SearchRoutine::onCanceled);
+    connect(&routine, &SearchRoutine::iteration, this, [canceled] { *canceled = true; });
     runRoutine(routine);
 
-    QCOMPARE(recorder.iterationValues("BaudRate"), (QStringList{"115200", "115200", "115200"}));
-    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 3);
-    QCOMPARE(searchLog().filter("Поиск ККТ").size(), 1);
+    QCOMPARE(recorder.iterationValues("Model"), QStringList{"61"});
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), 1);
+    QFETCH(QString, speedLine);
+    QCOMPARE(searchLog().filter(speedLine).size(), 1);
     QCOMPARE(recorder.events.last(), QStringLiteral("finished 0"));
+    QCOMPARE(zorvsim_live_handles(), 1);
 }
 
 void TestSearchRoutine::unknownPortDoesNothing_data()
@@ -357,7 +382,7 @@ void TestSearchRoutine::listFailureStillEnds()
     Recorder recorder(routine);
     runRoutine(routine);
 
-    QCOMPARE(recorder.events, (QStringList{"started 0", "finished 0"}));
+    QCOMPARE(recorder.events, (QStringList{"started 0", "failed 0 [5] Список недоступен", "finished 0"}));
     QCOMPARE(searchLog(), QStringList{"0 [ПОИСК] [5] Список недоступен"});
     QCOMPARE(callsOf("libzorv_destroy", m_sim->handleId()).size(), 1);
     QCOMPARE(zorvsim_live_handles(), 1);
@@ -373,6 +398,34 @@ void TestSearchRoutine::emptyModelListProbesNothing()
     QCOMPARE(recorder.events, (QStringList{"started 0", "finished 0"}));
     QCOMPARE(searchLog(), (QStringList{"2 [ПОИСК] Поиск ККТ на COM/dev/ttyS0:115200...",
                                        "2 [ПОИСК] Поиск ККТ на COM/dev/ttyS0:4800..."}));
+}
+
+void TestSearchRoutine::failingReleaseIsLoggedAndRetried_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("close after the device answered")
+        << "libzorv_close" << "0 [ПОИСК] Не удалось закрыть соединение с ККТ (Закрытие не удалось), повторяем";
+    QTest::newRow("destroy of the routine's handle")
+        << "libzorv_destroy" << "0 [ПОИСК] Не удалось освободить драйвер поиска (Закрытие не удалось), повторяем";
+}
+
+void TestSearchRoutine::failingReleaseIsLoggedAndRetried()
+{
+    QFETCH(QString, function);
+    m_sim = std::make_unique<SimWorld>(
+        world({"115200"}, {"61"}, {device(61, "ЗОРВ-Ф 01", serialChannel("/dev/ttyS0", 115200))}));
+    zorvsim_fail(qPrintable(function), 9, "Закрытие не удалось", 1, 1);
+    SearchRoutine routine(0, serialRow("/dev/ttyS0"), QString());
+    Recorder recorder(routine);
+    runRoutine(routine);
+
+    QCOMPARE(recorder.ofKind("found").size(), 1);
+    QFETCH(QString, line);
+    QCOMPARE(searchLog().filter(QStringLiteral("Не удалось")), QStringList{line});
+    QCOMPARE(callsOf(function, m_sim->handleId()).size(), 2);
+    QCOMPARE(SimWorld::openConnections(), 0);
+    QCOMPARE(zorvsim_live_handles(), 1);
 }
 
 void TestSearchRoutine::searchGoesThroughTheRemoteServer()
@@ -408,7 +461,7 @@ void TestSearchRoutine::tcpProbesEveryReply()
     const NetworkScanTargets targets = loopbackTargets(
         {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3"))}}},
         QHostAddress(QStringLiteral("127.0.0.4")), first.udpPort());
-    SearchRoutine routine(5, {{"Port", "2"}}, QString(), [targets] { return targets; });
+    SearchRoutine routine(5, {{"Port", "2"}}, QString(), nullptr, [targets] { return targets; });
     Recorder recorder(routine);
     runRoutine(routine);
 
@@ -444,13 +497,14 @@ void TestSearchRoutine::tcpCancelDuringScanProbesNothing()
     m_sim = std::make_unique<SimWorld>(world({"115200"}, {"61"}, {}));
     const NetworkScanTargets targets = loopbackTargets({{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2"))}}},
                                                        QHostAddress(QStringLiteral("127.0.0.5")), device.udpPort());
-    SearchRoutine routine(0, {{"Port", "2"}}, QString(), [targets] { return targets; });
+    const auto canceled = std::make_shared<std::atomic_bool>(false);
+    SearchRoutine routine(0, {{"Port", "2"}}, QString(), canceled, [targets] { return targets; });
     Recorder recorder(routine);
-    connect(&routine, &SearchRoutine::updated, &routine, &SearchRoutine::onCanceled);
+    connect(&routine, &SearchRoutine::updated, this, [canceled] { *canceled = true; });
     runRoutine(routine);
 
-    // The scan is not shortened; only the probes are left out.
-    QCOMPARE(searchLog().filter("Получен ответ на сканирование от 127.0.0.2").size(), 1);
+    // The requests went out; the replies are not waited for, and nothing is probed.
+    QCOMPARE(searchLog().filter("Сканируем сеть lo (127.0.0.2)").size(), 1);
     QVERIFY(recorder.iterations.isEmpty());
     QVERIFY(callsOf("libzorv_open", m_sim->handleId()).isEmpty());
     QCOMPARE(recorder.events.last(), QStringLiteral("finished 0"));

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <mutex>
 
 using namespace SettingsDialogTest;
 using platform::SerialDeviceWatcher;
@@ -57,6 +60,7 @@ private slots:
     void dialogRefreshesThePortList();
     void refreshKeepsATypedName();
     void failedRefreshKeepsTheList();
+    void refreshAsksTheCoreOffTheGuiThread();
 };
 
 void TestSerialDevices::cleanup()
@@ -181,6 +185,46 @@ void TestSerialDevices::failedRefreshKeepsTheList()
     QTRY_VERIFY(!sim.calls(QStringLiteral("libzorv_util_mapping")).isEmpty());
     QCOMPARE(itemKeys(combo), QStringList{dir.filePath("ttyS0")});
     QCOMPARE(d.get<QLineEdit>("leResult")->text(), QString()); // not shown
+}
+
+namespace {
+
+// Which threads the driver core calls come from while recording.
+struct CallThreads {
+    std::mutex mutex;
+    int calls = 0;
+    int fromGuiThread = 0;
+    QThread *gui = QThread::currentThread();
+
+    static void hook(const char *, void *context)
+    {
+        auto *self = static_cast<CallThreads *>(context);
+        const std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->calls;
+        if (QThread::currentThread() == self->gui)
+            ++self->fromGuiThread;
+    }
+};
+
+} // namespace
+
+// With a server the list comes over the network, which may take long: the window keeps painting.
+void TestSerialDevices::refreshAsksTheCoreOffTheGuiThread()
+{
+    const DeviceDirectory devices({QStringLiteral("ttyS0")});
+    const QTemporaryDir &dir = devices.dir;
+    SimWorld sim(devices.world());
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+    CallThreads threads;
+    zorvsim_set_call_hook(&CallThreads::hook, &threads);
+
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QTRY_COMPARE(combo->count(), 2);
+    zorvsim_set_call_hook(nullptr, nullptr);
+    QVERIFY(threads.calls > 0);
+    QCOMPARE(threads.fromGuiThread, 0);
 }
 
 QTEST_MAIN(TestSerialDevices)

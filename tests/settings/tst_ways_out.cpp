@@ -65,6 +65,30 @@ void typeServerAddress(OpenedDialog &d, const QString &address)
     QTest::keyClicks(field, address);
 }
 
+// Does one of the tables' actions on the dialog; a failed check of it fails the test.
+void act(OpenedDialog &d, const QString &action)
+{
+    if (action == QStringLiteral("a check")) {
+        QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+        QVERIFY(d.get<QLineEdit>("leResult")->text().startsWith(QStringLiteral("ЗОРВ-Ф 01")));
+    } else if (action == QStringLiteral("a server change")) {
+        typeServerAddress(d, QStringLiteral("192.0.2.10"));
+        QTest::keyClick(d.get<QLineEdit>("leRemoteAddr"), Qt::Key_Return);
+        QVERIFY(d.waitForLists(2));
+    } else if (action == QStringLiteral("the Parameters button")) {
+        bool shown = false;
+        ModalDriver::whenModalNamed(QStringLiteral("ZorvParamsDialog"), [&shown](QWidget *params) {
+            shown = true;
+            ModalDriver::clickButton(QStringLiteral("pbtnClose"))(params);
+        });
+        QTest::mouseClick(d.get<QPushButton>("pbtnEcrParams"), Qt::LeftButton);
+        QVERIFY(shown);
+    } else if (action == QStringLiteral("typing in Адрес ПК:")) {
+        typeServerAddress(d, QStringLiteral("192.0.2."));
+        QVERIFY(d.get<QLineEdit>("leRemoteAddr")->hasFocus());
+    }
+}
+
 const QStringList waysOut{QStringLiteral("Отмена"), QStringLiteral("Escape"), QStringLiteral("close")};
 
 } // namespace
@@ -80,6 +104,8 @@ private slots:
     void failedReadIsSaidAndNeverWrittenOver_data();
     void failedReadIsSaidAndNeverWrittenOver();
     void failedReadThenACheckStillRestoresNothing();
+    void readFailingOnceIsRestoredAfterAWrite_data();
+    void readFailingOnceIsRestoredAfterAWrite();
 };
 
 void TestWaysOut::cleanup()
@@ -121,25 +147,7 @@ void TestWaysOut::leavingRestoresWhatWasHeld()
         // Edits of the form, so that whatever an action writes differs from the opening.
         d.get<QLineEdit>("leScriptsPath")->setText(QStringLiteral("/tmp/other"));
         d.get<QCheckBox>("cbInvertCashDrawerStatus")->setChecked(true);
-        if (action == QStringLiteral("a check")) {
-            QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
-            QVERIFY(d.get<QLineEdit>("leResult")->text().startsWith(QStringLiteral("ЗОРВ-Ф 01")));
-        } else if (action == QStringLiteral("a server change")) {
-            typeServerAddress(d, QStringLiteral("192.0.2.10"));
-            QTest::keyClick(d.get<QLineEdit>("leRemoteAddr"), Qt::Key_Return);
-            QVERIFY(d.waitForLists(2));
-        } else if (action == QStringLiteral("the Parameters button")) {
-            bool shown = false;
-            ModalDriver::whenModalNamed(QStringLiteral("ZorvParamsDialog"), [&shown](QWidget *params) {
-                shown = true;
-                ModalDriver::clickButton(QStringLiteral("pbtnClose"))(params);
-            });
-            QTest::mouseClick(d.get<QPushButton>("pbtnEcrParams"), Qt::LeftButton);
-            QVERIFY(shown);
-        } else if (action == QStringLiteral("typing in Адрес ПК:")) {
-            typeServerAddress(d, QStringLiteral("192.0.2."));
-            QVERIFY(d.get<QLineEdit>("leRemoteAddr")->hasFocus());
-        }
+        act(d, action);
         loadsBeforeLeaving = d.loads();
         mappingCallsBeforeLeaving = sim.calls(QStringLiteral("libzorv_util_mapping")).size();
         leave(d, way);
@@ -255,6 +263,48 @@ void TestWaysOut::failedReadThenACheckStillRestoresNothing()
     // Only the check wrote: there was no opening text to write back over it.
     QCOMPARE(code, int(QDialog::Rejected));
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 1);
+}
+
+void TestWaysOut::readFailingOnceIsRestoredAfterAWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("way");
+    for (const QString &action : {QStringLiteral("a check"), QStringLiteral("the Parameters button")}) {
+        for (const QString &way : waysOut)
+            QTest::newRow(qPrintable(action + QStringLiteral(", then ") + way)) << action << way;
+    }
+}
+
+// The form shows the defaults, and a check or the Parameters button writes them: what the
+// driver core held before that first write comes back once it can be read.
+void TestWaysOut::readFailingOnceIsRestoredAfterAWrite()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, way);
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, opening));
+    const QString before = sim.settingsJson();
+    zorvsim_fail("libzorv_get_settings", 5, "Отказ", 1, 1);
+    OpenedDialog d(sim);
+
+    // The defaults name no device of the world: the check fails and the parameters dialog never
+    // opens, but both have written the form's settings first.
+    QString shown;
+    int writesBeforeLeaving = 0;
+    const int code = execWith(d, [&] {
+        shown = d.get<QLineEdit>("leResult")->text();
+        ModalDriver::whenModalNamed(QStringLiteral("ZorvParamsDialog"), ModalDriver::clickButton(QStringLiteral("pbtnClose")));
+        QTest::mouseClick(d.get<QPushButton>(action == QStringLiteral("a check") ? "pbtnCheckConnection" : "pbtnEcrParams"),
+                          Qt::LeftButton);
+        writesBeforeLeaving = sim.calls(QStringLiteral("libzorv_set_settings")).size();
+        leave(d, way);
+    });
+    mendSettingsReading();
+
+    QCOMPARE(shown, QStringLiteral("Не удалось прочитать настройки драйвера: [5] Отказ"));
+    QCOMPARE(writesBeforeLeaving, 1);
+    QCOMPARE(code, int(QDialog::Rejected));
+    QCOMPARE(sim.settingsJson(), before);
 }
 
 QTEST_MAIN(TestWaysOut)
