@@ -1,6 +1,7 @@
 // Builds, expands and reads the parameter tree at three sizes, side by side with a plain standard
 // item model filled through the same driver core calls per parameter.
 #include "BenchReport.h"
+#include "SampleDevice.h"
 
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
@@ -24,68 +25,6 @@
 #include <memory>
 
 namespace {
-
-struct Sample {
-    QJsonArray mapping;
-    QJsonObject settings;
-};
-
-Sample makeSample(int parameterCount, int sectionCount)
-{
-    Sample sample;
-    const QJsonArray choices{QJsonObject{{"key", 0}, {"description", "Ноль"}},
-        QJsonObject{{"key", 1}, {"description", "Один"}}, QJsonObject{{"key", 2}, {"description", "Два"}}};
-    const int perSection = parameterCount / sectionCount;
-    int number = 1;
-    for (int s = 0; s < sectionCount; ++s) {
-        QJsonArray parameters;
-        for (int p = 0; p < perSection; ++p, ++number) {
-            QJsonObject parameter{{"number", number}, {"name", QStringLiteral("Параметр %1").arg(number)}};
-            QJsonObject setting;
-            switch (number % 5) {
-            case 0:
-                parameter["type"] = "int";
-                parameter["min"] = 0;
-                parameter["max"] = 100000;
-                setting = QJsonObject{{"type", "int"}, {"value", number}};
-                break;
-            case 1:
-                parameter["type"] = "string";
-                parameter["max_length"] = 64;
-                setting = QJsonObject{{"type", "string"}, {"value", QStringLiteral("Значение %1").arg(number)}};
-                break;
-            case 2:
-                parameter["type"] = "list";
-                parameter["values"] = choices;
-                setting = QJsonObject{{"type", "int"}, {"value", number % 3}};
-                break;
-            case 3:
-                parameter["type"] = "bool";
-                setting = QJsonObject{{"type", "bool"}, {"value", number % 2 == 0}};
-                break;
-            default:
-                parameter["type"] = "color";
-                setting = QJsonObject{{"type", "color"}, {"value", number * 97 % 0xFFFFFF}};
-                break;
-            }
-            parameters.append(parameter);
-            sample.settings[QString::number(number)] = setting;
-        }
-        sample.mapping.append(QJsonObject{{"section", QStringLiteral("Раздел %1").arg(s + 1)}, {"parameters", parameters}});
-    }
-    return sample;
-}
-
-// A device on the channel that a new handle opens, answering at once.
-bool loadWorld(const Sample &sample)
-{
-    const QJsonObject device{{"model", 61}, {"name", "T"}, {"serial", "1"}, {"version", "1"},
-        {"configuration", "1"}, {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", ""}}},
-        {"settings", sample.settings}};
-    const QJsonObject world{{"mapping", sample.mapping}, {"devices", QJsonArray{device}}};
-    zorvsim_reset();
-    return zorvsim_load_world(QJsonDocument(world).toJson(QJsonDocument::Compact).constData()) == 0;
-}
 
 // What every value cell shows: its text, or its check state for a check box.
 QStringList valueTexts(const QAbstractItemModel &model)
@@ -255,8 +194,7 @@ int main(int argc, char **argv)
     std::vector<double> oursAt10000, standardAt10000;
     BenchFigure growth{"parameters model: growth from 10000 to 50000 parameters", "x", {}, {}, 1.2};
     for (const Shape &shape : shapes) {
-        const Sample sample = makeSample(shape.parameters, shape.sections);
-        if (!loadWorld(sample)) {
+        if (!SampleDevice::loadWorld(SampleDevice::makeTree(shape.parameters, shape.sections))) {
             std::fprintf(stderr, "the simulated world does not load\n");
             return 1;
         }

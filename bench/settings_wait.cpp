@@ -1,5 +1,9 @@
 // Processor time of the GUI thread while the properties dialog waits two seconds for its lists:
-// the dialog's own event-loop wait side by side with a processEvents() spin over the same load.
+// the dialog's own event-loop wait side by side (interleaved) with a processEvents() spin over
+// the same pending load.
+#include "BenchReport.h"
+#include "QuietOffscreen.h"
+
 #include "settings/ZorvSettingsDialog.h"
 
 #include <zorv10/libzorv10.h>
@@ -8,50 +12,62 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QtConcurrent>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
 namespace {
 
-constexpr int loadDelayMs = 2000;
+constexpr int kLoadDelayMs = 2000;
+constexpr int kRepeats = 5;
+const char *const kServers[] = {"192.0.2.10", "192.0.2.11"};
 
 double threadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-struct Sample {
-    double cpuMs = 0;
-    double wallMs = 0;
-    double percentOfACore() const { return wallMs > 0 ? 100.0 * cpuMs / wallMs : 0; }
-};
-
-Sample measure(const std::function<void()> &wait)
+// Processor time of this thread during the wait, as % of one core over its wall time.
+double percentOfACore(const std::function<void()> &wait)
 {
     QElapsedTimer wall;
     const double cpuBefore = threadCpuMs();
     wall.start();
     wait();
-    return {threadCpuMs() - cpuBefore, double(wall.nsecsElapsed()) / 1e6};
+    const double wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    return wallMs > 0 ? 100.0 * (threadCpuMs() - cpuBefore) / wallMs : 0;
 }
 
-// A dialog whose lists have been shown, so that both waits start from the same window.
+// The default world with a second server, a copy of its first, so that every wait of the dialog
+// is a load from another server than the one before (the same address again loads nothing).
+bool loadWorld()
+{
+    zorvsim_reset();
+    QJsonObject world = QJsonDocument::fromJson(zorvsim_default_world()).object();
+    QJsonArray servers = world.value(QStringLiteral("servers")).toArray();
+    if (servers.isEmpty())
+        return false;
+    QJsonObject second = servers.first().toObject();
+    second[QStringLiteral("address")] = QString::fromLatin1(kServers[1]);
+    servers.append(second);
+    world[QStringLiteral("servers")] = servers;
+    return zorvsim_load_world(QJsonDocument(world).toJson(QJsonDocument::Compact).constData()) == 0;
+}
+
+// A dialog whose lists have been shown, so that every wait starts from the same window.
 void waitUntilShown(ZorvSettingsDialog &dialog)
 {
     auto *models = dialog.findChild<QComboBox *>(QStringLiteral("cmbModel"));
     while (models->count() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void print(const char *name, const Sample &s)
-{
-    std::printf("%-28s %8.1f ms processor over %7.1f ms = %6.2f %% of one core\n", name, s.cpuMs, s.wallMs,
-                s.percentOfACore());
 }
 
 } // namespace
@@ -61,34 +77,55 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    zorvsim_reset();
+    quietOffscreen();
+    if (!loadWorld()) {
+        std::fprintf(stderr, "the simulated world does not load\n");
+        return 1;
+    }
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);
 
     ZorvSettingsDialog dialog(handle);
     waitUntilShown(dialog);
-    zorvsim_set_delay("libzorv_get_remote_server_info", loadDelayMs);
+    zorvsim_set_delay("libzorv_get_remote_server_info", kLoadDelayMs);
 
-    // Leaving the server address field with a new address reloads the lists through the
-    // dialog's own wait (the known server of the default world).
+    // Leaving the server address field with a new address reloads the lists through the dialog's
+    // own wait; the two servers take turns.
     auto *address = dialog.findChild<QLineEdit *>(QStringLiteral("leRemoteAddr"));
-    address->setText(QStringLiteral("192.0.2.10"));
-    const Sample ours = measure([&] { QMetaObject::invokeMethod(address, "editingFinished"); });
-
+    auto *models = dialog.findChild<QComboBox *>(QStringLiteral("cmbModel"));
+    int loads = 0;
+    bool reloaded = true;
+    const auto ours = [&] {
+        address->setText(QString::fromLatin1(kServers[loads++ % 2]));
+        zorvsim_clear_trace();
+        const double percent = percentOfACore([&] { QMetaObject::invokeMethod(address, "editingFinished"); });
+        // A wait that loaded nothing would measure nothing.
+        reloaded = reloaded && std::strstr(zorvsim_trace(), "libzorv_get_remote_server_info") && models->count() > 0;
+        return percent;
+    };
     // The same pending load waited for by calling processEvents() again and again.
-    const Sample spin = measure([&] {
-        QFuture<void> load = QtConcurrent::run([handle] { libzorv_get_remote_server_info(handle); });
-        while (!load.isFinished())
-            QCoreApplication::processEvents();
-    });
+    const auto spin = [&] {
+        return percentOfACore([&] {
+            QFuture<void> load = QtConcurrent::run([handle] { libzorv_get_remote_server_info(handle); });
+            while (!load.isFinished())
+                QCoreApplication::processEvents();
+        });
+    };
 
-    std::printf("GUI thread while a %d ms load is pending (dialog shown, offscreen):\n", loadDelayMs);
-    print("event-loop wait (dialog):", ours);
-    print("processEvents() spin:", spin);
-    std::printf("spin / event-loop wait: %.1fx processor time; goal for the dialog: under 5 %% of one core: %s\n",
-                ours.cpuMs > 0 ? spin.cpuMs / ours.cpuMs : 0.0, ours.percentOfACore() < 5.0 ? "met" : "NOT met");
-
+    std::printf("GUI thread while a %d ms load of the lists is pending (dialog shown, offscreen), %d repeats\n",
+                kLoadDelayMs, kRepeats);
+    BenchFigure ratio{"settings: GUI thread processor time waiting 2 s for the lists, ours / processEvents() spin",
+                      "% of a core", {}, {}, 0.05};
+    runInterleaved(ratio, kRepeats, ours, spin);
     dialog.reject();
     libzorv_destroy(&handle);
-    return ours.percentOfACore() < 5.0 ? 0 : 1;
+    if (!reloaded) {
+        std::fprintf(stderr, "the dialog did not load its lists again\n");
+        return 1;
+    }
+    BenchFigure absolute{"settings: GUI thread processor time waiting 2 s for the lists", "% of a core",
+                         ratio.ours, {}, 5};
+    bool met = reportBench(absolute);
+    met = reportBench(ratio) && met;
+    return met ? 0 : 1;
 }
