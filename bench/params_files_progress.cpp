@@ -1,6 +1,8 @@
 // Exports and imports a large parameter tree with the progress window shown from the first
 // parameter, side by side (interleaved) with the same work without a window.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
+#include "SampleDevice.h"
 
 #include "driver/JsonText.h"
 #include "params/DeviceIdentity.h"
@@ -15,70 +17,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTreeView>
 
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
-#include <memory>
 
 namespace {
 
 constexpr int kParameters = 40000;
 constexpr int kSections = 100;
-constexpr int kRepeats = 7;
-
-// A device whose parameters are of every kind, in sections of equal size; the world is loaded.
-bool loadWorld()
-{
-    const QJsonArray choices{QJsonObject{{"key", 0}, {"description", "Ноль"}},
-        QJsonObject{{"key", 1}, {"description", "Один"}}, QJsonObject{{"key", 2}, {"description", "Два"}}};
-    QJsonArray mapping;
-    QJsonObject settings;
-    int number = 1;
-    for (int s = 0; s < kSections; ++s) {
-        QJsonArray parameters;
-        for (int p = 0; p < kParameters / kSections; ++p, ++number) {
-            QJsonObject parameter{{"number", number}, {"name", QStringLiteral("Параметр %1").arg(number)}};
-            QJsonObject setting;
-            switch (number % 5) {
-            case 0:
-                parameter["type"] = "int";
-                parameter["max"] = 100000;
-                setting = QJsonObject{{"type", "int"}, {"value", number}};
-                break;
-            case 1:
-                parameter["type"] = "string";
-                parameter["max_length"] = 64;
-                setting = QJsonObject{{"type", "string"}, {"value", QStringLiteral("Значение %1").arg(number)}};
-                break;
-            case 2:
-                parameter["type"] = "list";
-                parameter["values"] = choices;
-                setting = QJsonObject{{"type", "int"}, {"value", number % 3}};
-                break;
-            case 3:
-                parameter["type"] = "bool";
-                setting = QJsonObject{{"type", "bool"}, {"value", number % 2 == 0}};
-                break;
-            default:
-                parameter["type"] = "color";
-                setting = QJsonObject{{"type", "color"}, {"value", number * 97 % 0xFFFFFF}};
-                break;
-            }
-            parameters.append(parameter);
-            settings[QString::number(number)] = setting;
-        }
-        mapping.append(QJsonObject{{"section", QStringLiteral("Раздел %1").arg(s + 1)}, {"parameters", parameters}});
-    }
-    const QJsonObject device{{"model", 61}, {"name", "ЗОРВ 01"}, {"serial", "1"}, {"version", "1"},
-        {"configuration", "1.0"}, {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", ""}}}, {"settings", settings}};
-    const QJsonObject world{{"mapping", mapping}, {"devices", QJsonArray{device}}};
-    zorvsim_reset();
-    return zorvsim_load_world(QJsonDocument(world).toJson(QJsonDocument::Compact).constData()) == 0;
-}
+constexpr int kRepeats = 15;
 
 // What the dialog holds while a file is written or read: the tree shown, every value unread.
 struct Tree {
@@ -102,6 +51,9 @@ double timeJob(libzorv_handle handle, const QString &mapping, const Job &job, bo
 {
     Tree tree(handle, mapping);
     zorvsim_clear_trace();
+    // Each job starts from the same heap: what the tree before it freed would otherwise be
+    // consolidated inside whichever job comes next.
+    malloc_trim(0);
     QElapsedTimer clock;
     clock.start();
     bool done = false;
@@ -113,9 +65,8 @@ double timeJob(libzorv_handle handle, const QString &mapping, const Job &job, bo
         done = job(tree, ProgressReport());
     }
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (!done)
-        std::fprintf(stderr, "a job did not finish\n");
-    return ms;
+    // A job cut short did less work than its pair: no figure from it.
+    return done ? ms : -1;
 }
 
 bool measure(const char *name, libzorv_handle handle, const QString &mapping, const Job &job)
@@ -124,17 +75,16 @@ bool measure(const char *name, libzorv_handle handle, const QString &mapping, co
     figure.name = name;
     figure.unit = "ms";
     figure.goal = 1.1;
-    timeJob(handle, mapping, job, true); // warm-up
-    timeJob(handle, mapping, job, false);
-    for (int i = 0; i < kRepeats; ++i) {
-        // Alternating which goes first, so that neither gains from the other's warm caches.
-        if (i % 2 == 0) {
-            figure.ours.push_back(timeJob(handle, mapping, job, true));
-            figure.baseline.push_back(timeJob(handle, mapping, job, false));
-        } else {
-            figure.baseline.push_back(timeJob(handle, mapping, job, false));
-            figure.ours.push_back(timeJob(handle, mapping, job, true));
-        }
+    bool complete = true;
+    const auto checked = [&complete](double ms) {
+        complete = complete && ms >= 0;
+        return ms;
+    };
+    runInterleaved(figure, kRepeats, [&] { return checked(timeJob(handle, mapping, job, true)); },
+                   [&] { return checked(timeJob(handle, mapping, job, false)); });
+    if (!complete) {
+        std::fprintf(stderr, "%s: a job did not finish\n", name);
+        return false;
     }
     return reportBench(figure);
 }
@@ -145,7 +95,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    if (!loadWorld()) {
+    quietOffscreen();
+    if (!SampleDevice::loadWorld(SampleDevice::makeTree(kParameters, kSections))) {
         std::fprintf(stderr, "the simulated world does not load\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 // Builds, expands and reads the parameter tree at three sizes, side by side with a plain standard
 // item model filled through the same driver core calls per parameter.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
 #include "SampleDevice.h"
 
 #include "driver/DriverCalls.h"
@@ -186,6 +187,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreen();
     const Shape shapes[] = {{1000, 10, 15}, {10000, 40, 9}, {50000, 100, 5}};
 
     bool met = true;

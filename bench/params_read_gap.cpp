@@ -2,6 +2,7 @@
 // 150 ms, is expanded in the parameters dialog; side by side with the same tree reading its
 // values in place while it paints (the baseline), which is what the window did before.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
 
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
@@ -136,6 +137,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreen();
 
     BenchFigure gap{"params: longest GUI gap expanding 8 reads of 150 ms", "ms", {}, {}, 100, false};
     BenchFigure shown{"params: time until 8 values of 150 ms are shown", "ms", {}, {}, 1.1, false};

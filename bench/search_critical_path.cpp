@@ -4,6 +4,7 @@
 // core's trace of the search just run. Nothing of the dialog's own waiting is in the ideal.
 // Measured at 8, 32 and 128 serial ports (plus the USB rows), search and ideal interleaved.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
 #include "search_world.h"
 
 #include "driver/ThreadPool.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreen();
     std::printf("library pool: %d threads, %d cores; every probe %d ms\n", libraryThreadPool().maxThreadCount(),
                 QThread::idealThreadCount(), ProbeMs);
     bool met = true;

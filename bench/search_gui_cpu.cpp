@@ -3,6 +3,7 @@
 // every 100 ms. 32 serial ports and the USB rows, every probe 30 ms; the figure is the GUI
 // thread's processor time over the search's wall time, in % of a core.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
 #include "search_world.h"
 
 #include "driver/ThreadPool.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreen();
 
     SearchBench::resetWorld(Ports, ProbeMs);
     ZorvSearchDialog dialog(QString(), nullptr);

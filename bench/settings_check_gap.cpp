@@ -2,6 +2,7 @@
 // checks the connection to a device whose open takes two seconds: the dialog's check side by
 // side with the same call sequence made in place on the GUI thread, interleaved.
 #include "BenchReport.h"
+#include "QuietOffscreen.h"
 
 #include "settings/DeviceSession.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    quietOffscreen();
     zorvsim_reset();
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);
