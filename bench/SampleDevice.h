@@ -3,12 +3,14 @@
 // handle opens.
 #pragma once
 
+#include <zorv10/libzorv10.h>
 #include <zorv10_sim.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <cstdio>
 
 namespace SampleDevice {
 
@@ -74,6 +76,24 @@ inline bool loadWorld(const Tree &tree)
     const QJsonObject world{{"mapping", tree.mapping}, {"devices", QJsonArray{device}}};
     zorvsim_reset();
     return zorvsim_load_world(QJsonDocument(world).toJson(QJsonDocument::Compact).constData()) == 0;
+}
+
+// A handle opened on a world holding the tree; null, said on stderr, when the world does not
+// load or the device does not answer.
+inline libzorv_handle openDevice(int parameterCount, int sectionCount)
+{
+    if (!loadWorld(makeTree(parameterCount, sectionCount))) {
+        std::fprintf(stderr, "the simulated world does not load\n");
+        return nullptr;
+    }
+    libzorv_handle handle = nullptr;
+    libzorv_create(&handle);
+    if (libzorv_open(handle) != 0) {
+        std::fprintf(stderr, "the simulated device does not answer\n");
+        libzorv_destroy(&handle);
+        return nullptr;
+    }
+    return handle;
 }
 
 } // namespace SampleDevice

@@ -96,16 +96,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     quietOffscreen();
-    if (!SampleDevice::loadWorld(SampleDevice::makeTree(kParameters, kSections))) {
-        std::fprintf(stderr, "the simulated world does not load\n");
+    libzorv_handle handle = SampleDevice::openDevice(kParameters, kSections);
+    if (!handle)
         return 1;
-    }
-    libzorv_handle handle = nullptr;
-    libzorv_create(&handle);
-    if (libzorv_open(handle) != 0) {
-        std::fprintf(stderr, "the simulated device does not answer\n");
-        return 1;
-    }
     const QString mapping = readParametersMapping(handle);
     const DeviceIdentity device = readDeviceIdentity(handle, IdentityPart::Model | IdentityPart::Configuration);
 

@@ -196,16 +196,9 @@ int main(int argc, char **argv)
     std::vector<double> oursAt10000, standardAt10000;
     BenchFigure growth{"parameters model: growth from 10000 to 50000 parameters", "x", {}, {}, 1.2};
     for (const Shape &shape : shapes) {
-        if (!SampleDevice::loadWorld(SampleDevice::makeTree(shape.parameters, shape.sections))) {
-            std::fprintf(stderr, "the simulated world does not load\n");
+        libzorv_handle handle = SampleDevice::openDevice(shape.parameters, shape.sections);
+        if (!handle)
             return 1;
-        }
-        libzorv_handle handle = nullptr;
-        libzorv_create(&handle);
-        if (libzorv_open(handle) != 0) {
-            std::fprintf(stderr, "the simulated device does not answer\n");
-            return 1;
-        }
         const QString mappingText = readParametersMapping(handle);
 
         // Both must show the same values, or the comparison is not of the same work.
