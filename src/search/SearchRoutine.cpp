@@ -90,6 +90,11 @@ QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
 void SearchRoutine::run()
 {
     // Nothing may leave a pool thread, and the dialog counts finished to end the round.
+    // A routine that waited for a thread past Stop makes no driver call at all.
+    if (isCanceled()) {
+        emit finished(m_index);
+        return;
+    }
     try {
         emit started(m_index);
         ScopedHandle handle;
