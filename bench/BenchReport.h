@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ inline double benchMedian(std::vector<double> v)
 inline double benchMin(const std::vector<double> &v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// Runs ours and the baseline `repeats` times each, alternating which goes first, so that a
+// drift of the machine (frequency, caches, other builds) falls on both alike. Each function
+// returns one sample; one unrecorded run of each comes first as a warm-up.
+inline void runInterleaved(BenchFigure &f, int repeats, const std::function<double()> &ours,
+                           const std::function<double()> &baseline)
+{
+    ours();
+    baseline();
+    for (int i = 0; i < repeats; ++i) {
+        if (i % 2 == 0) {
+            f.ours.push_back(ours());
+            f.baseline.push_back(baseline());
+        } else {
+            f.baseline.push_back(baseline());
+            f.ours.push_back(ours());
+        }
+    }
 }
 
 // Prints the figure; returns true when the goal is met (judged on the median).

@@ -1,4 +1,9 @@
-// Builds, expands and reads the parameter tree at three sizes, side by side with a standard item model.
+// Builds, expands and reads the parameter tree at three sizes, side by side with a plain standard
+// item model filled through the same driver core calls per parameter.
+#include "BenchReport.h"
+
+#include "driver/DriverCalls.h"
+#include "driver/ParamNumbers.h"
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsModelDelegate.h"
 
@@ -7,35 +12,32 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 namespace {
-
-struct Shape {
-    int parameters;
-    int sections;
-};
 
 struct Sample {
     QJsonArray mapping;
     QJsonObject settings;
 };
 
-Sample makeSample(const Shape &shape)
+Sample makeSample(int parameterCount, int sectionCount)
 {
     Sample sample;
     const QJsonArray choices{QJsonObject{{"key", 0}, {"description", "Ноль"}},
         QJsonObject{{"key", 1}, {"description", "Один"}}, QJsonObject{{"key", 2}, {"description", "Два"}}};
-    const int perSection = shape.parameters / shape.sections;
+    const int perSection = parameterCount / sectionCount;
     int number = 1;
-    for (int s = 0; s < shape.sections; ++s) {
+    for (int s = 0; s < sectionCount; ++s) {
         QJsonArray parameters;
         for (int p = 0; p < perSection; ++p, ++number) {
             QJsonObject parameter{{"number", number}, {"name", QStringLiteral("Параметр %1").arg(number)}};
@@ -85,16 +87,51 @@ bool loadWorld(const Sample &sample)
     return zorvsim_load_world(QJsonDocument(world).toJson(QJsonDocument::Compact).constData()) == 0;
 }
 
-// Asks every value cell of every section for its display text.
-int readAllValues(const QAbstractItemModel &model)
+// What every value cell shows: its text, or its check state for a check box.
+QStringList valueTexts(const QAbstractItemModel &model)
 {
-    int texts = 0;
+    QStringList texts;
     for (int s = 0; s < model.rowCount(); ++s) {
         const QModelIndex section = model.index(s, 0);
-        for (int r = 0; r < model.rowCount(section); ++r)
-            texts += model.index(r, 1, section).data(Qt::DisplayRole).isValid() ? 1 : 0;
+        for (int r = 0; r < model.rowCount(section); ++r) {
+            const QModelIndex value = model.index(r, 1, section);
+            const QVariant check = value.data(Qt::CheckStateRole);
+            texts.append(check.isValid() ? QStringLiteral("check %1").arg(check.toInt())
+                                         : value.data(Qt::DisplayRole).toString());
+        }
     }
     return texts;
+}
+
+// Cells that show a value: a text or a check state.
+int valuesShown(const QAbstractItemModel &model)
+{
+    int shown = 0;
+    for (int s = 0; s < model.rowCount(); ++s) {
+        const QModelIndex section = model.index(s, 0);
+        for (int r = 0; r < model.rowCount(section); ++r) {
+            const QModelIndex value = model.index(r, 1, section);
+            shown += value.data(Qt::DisplayRole).isValid() || value.data(Qt::CheckStateRole).isValid() ? 1 : 0;
+        }
+    }
+    return shown;
+}
+
+// Asks for every value until all are shown: values read later than asked (off the GUI thread)
+// count when they have arrived. False when they have not after half a minute.
+bool waitForValues(const QAbstractItemModel &model, int expected)
+{
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&late] { late = true; });
+    deadline.start(30000);
+    while (valuesShown(model) < expected) {
+        if (late)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void expandInView(QTreeView &view, QAbstractItemModel *model)
@@ -104,12 +141,41 @@ void expandInView(QTreeView &view, QAbstractItemModel *model)
     view.doItemsLayout();
 }
 
-QStandardItemModel *buildStandard(const QString &mappingText, const QString &settingsText)
+// The value of one parameter read the plain way, with the calls our items make: select the
+// setting, read it, take the value in its type's form.
+QStandardItem *readStandardValue(libzorv_handle handle, const QJsonObject &parameter)
+{
+    libzorv_set_param_int(handle, Param::DeviceSettingNumber,
+                          static_cast<unsigned>(parameter.value(QStringLiteral("number")).toInt()));
+    if (libzorv_read_device_setting(handle) < 0)
+        return new QStandardItem;
+    const QString type = parameter.value(QStringLiteral("type")).toString();
+    auto *item = new QStandardItem;
+    if (type == QLatin1String("int")) {
+        item->setText(QString::number(static_cast<int>(libzorv_get_param_double(handle, Param::DeviceSettingValue))));
+    } else if (type == QLatin1String("list")) {
+        const int key = static_cast<int>(libzorv_get_param_int(handle, Param::DeviceSettingValue));
+        QHash<int, QString> choices;
+        for (const QJsonValue &choice : parameter.value(QStringLiteral("values")).toArray())
+            choices.insert(choice[QStringLiteral("key")].toInt(), choice[QStringLiteral("description")].toString());
+        item->setText(choices.value(key));
+    } else if (type == QLatin1String("bool")) {
+        item->setCheckable(true);
+        item->setCheckState(libzorv_get_param_bool(handle, Param::DeviceSettingValue) == 1 ? Qt::Checked : Qt::Unchecked);
+    } else if (type == QLatin1String("color")) {
+        const QRgb rgb = libzorv_get_param_int(handle, Param::DeviceSettingValue);
+        item->setText(QStringLiteral("R:%1 G:%2 B:%3").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb)));
+    } else {
+        item->setText(readParamString(handle, Param::DeviceSettingValue, 64));
+    }
+    return item;
+}
+
+QStandardItemModel *buildStandard(libzorv_handle handle, const QString &mappingText)
 {
     auto *model = new QStandardItemModel;
     model->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
     const QJsonArray sections = QJsonDocument::fromJson(mappingText.toUtf8()).array();
-    const QJsonObject settings = QJsonDocument::fromJson(settingsText.toUtf8()).object();
     for (const QJsonValue &sectionValue : sections) {
         const QJsonObject section = sectionValue.toObject();
         const QJsonArray parameters = section.value(QStringLiteral("parameters")).toArray();
@@ -118,47 +184,23 @@ QStandardItemModel *buildStandard(const QString &mappingText, const QString &set
         auto *sectionItem = new QStandardItem(section.value(QStringLiteral("section")).toString());
         for (const QJsonValue &parameterValue : parameters) {
             const QJsonObject parameter = parameterValue.toObject();
-            const QString number = QString::number(parameter.value(QStringLiteral("number")).toInt());
-            const QJsonValue value = settings.value(number).toObject().value(QStringLiteral("value"));
             sectionItem->appendRow({new QStandardItem(parameter.value(QStringLiteral("name")).toString()),
-                new QStandardItem(value.toVariant().toString())});
+                                    readStandardValue(handle, parameter)});
         }
         model->appendRow({sectionItem, new QStandardItem});
     }
     return model;
 }
 
-struct Times {
-    double build = 0;
-    double expand = 0;
-    double read = 0;
-    double total() const { return build + expand + read; }
-};
-
-using Run = std::function<Times()>;
-
-// The quickest of a few runs, so that a stray pause does not decide the ratio.
-Times best(const Run &run, int repetitions)
+double msSince(const QElapsedTimer &timer)
 {
-    Times result;
-    for (int i = 0; i < repetitions; ++i) {
-        const Times t = run();
-        if (i == 0 || t.total() < result.total())
-            result = t;
-    }
-    return result;
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-double msSince(QElapsedTimer &timer)
+// Our model in a view with our delegate: built, expanded, every value shown. Null when the
+// values did not all arrive.
+double runOurs(libzorv_handle handle, const QString &mappingText, int expected, QStringList *texts = nullptr)
 {
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    timer.restart();
-    return ms;
-}
-
-Times runOurs(libzorv_handle handle, const QString &mappingText, int expected)
-{
-    Times t;
     QWidget parent;
     QTreeView view(&parent);
     view.setItemDelegate(new ZorvParamsModelDelegate(&view));
@@ -166,51 +208,54 @@ Times runOurs(libzorv_handle handle, const QString &mappingText, int expected)
     QElapsedTimer timer;
     timer.start();
     auto *model = new ParamsModel(mappingText, handle, &parent);
-    t.build = msSince(timer);
     expandInView(view, model);
-    t.expand = msSince(timer);
-    const int texts = readAllValues(*model);
-    t.read = msSince(timer);
-    // Bool cells have no display text: one in five.
-    if (texts != expected - expected / 5)
-        std::fprintf(stderr, "our model showed %d texts of %d\n", texts, expected);
-    return t;
+    if (!waitForValues(*model, expected))
+        return -1;
+    const double ms = msSince(timer);
+    if (texts)
+        *texts = valueTexts(*model);
+    return ms;
 }
 
-Times runStandard(const QString &mappingText, const QString &settingsText, int expected)
+double runStandard(libzorv_handle handle, const QString &mappingText, int expected, QStringList *texts = nullptr)
 {
-    Times t;
     QTreeView view;
+    zorvsim_clear_trace();
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QStandardItemModel> model(buildStandard(mappingText, settingsText));
-    t.build = msSince(timer);
+    std::unique_ptr<QStandardItemModel> model(buildStandard(handle, mappingText));
     expandInView(view, model.get());
-    t.expand = msSince(timer);
-    const int texts = readAllValues(*model);
-    t.read = msSince(timer);
-    if (texts != expected)
-        std::fprintf(stderr, "the standard model showed %d texts of %d\n", texts, expected);
+    if (valuesShown(*model) != expected)
+        return -1;
+    const double ms = msSince(timer);
+    if (texts)
+        *texts = valueTexts(*model);
     view.setModel(nullptr);
-    return t;
+    return ms;
 }
+
+struct Shape {
+    int parameters;
+    int sections;
+    int repeats;
+};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const Shape shapes[] = {{1000, 10}, {10000, 40}, {50000, 100}};
-    const int repetitions = 3;
+    const Shape shapes[] = {{1000, 10, 15}, {10000, 40, 9}, {50000, 100, 5}};
 
-    std::printf("%8s %8s | %9s %9s %9s %9s | %9s %9s %9s %9s | %6s\n", "params", "sections", "ours ms", "build",
-        "expand", "read", "std ms", "build", "expand", "read", "ratio");
-    double oursTotal[3] = {};
-    double ratios[3] = {};
-    int i = 0;
+    bool met = true;
+    // How the time grows from 10000 to 50000 parameters, against how the plain model's grows:
+    // five times the work may take at most 1.2 times the plain model's growth.
+    std::vector<double> oursAt10000, standardAt10000;
+    BenchFigure growth{"parameters model: growth from 10000 to 50000 parameters", "x", {}, {}, 1.2};
     for (const Shape &shape : shapes) {
-        const Sample sample = makeSample(shape);
+        const Sample sample = makeSample(shape.parameters, shape.sections);
         if (!loadWorld(sample)) {
             std::fprintf(stderr, "the simulated world does not load\n");
             return 1;
@@ -222,24 +267,44 @@ int main(int argc, char **argv)
             return 1;
         }
         const QString mappingText = readParametersMapping(handle);
-        const QString settingsText = QString::fromUtf8(QJsonDocument(sample.settings).toJson(QJsonDocument::Compact));
 
-        const Times ours = best([&] { return runOurs(handle, mappingText, shape.parameters); }, repetitions);
-        const Times standard = best([&] { return runStandard(mappingText, settingsText, shape.parameters); }, repetitions);
+        // Both must show the same values, or the comparison is not of the same work.
+        QStringList oursTexts, standardTexts;
+        if (runOurs(handle, mappingText, shape.parameters, &oursTexts) < 0
+            || runStandard(handle, mappingText, shape.parameters, &standardTexts) < 0 || oursTexts != standardTexts) {
+            std::fprintf(stderr, "%d parameters: our model and the standard one do not show the same values\n",
+                         shape.parameters);
+            return 1;
+        }
+
+        BenchFigure f{"parameters model, " + std::to_string(shape.parameters) + " parameters: build, expand, read all",
+                      "ms", {}, {}, 2};
+        bool complete = true;
+        const auto checked = [&complete](double ms) {
+            complete = complete && ms >= 0;
+            return ms;
+        };
+        runInterleaved(f, shape.repeats, [&] { return checked(runOurs(handle, mappingText, shape.parameters)); },
+                       [&] { return checked(runStandard(handle, mappingText, shape.parameters)); });
         libzorv_close(handle);
         libzorv_destroy(&handle);
+        if (!complete) {
+            std::fprintf(stderr, "%d parameters: not every value was shown\n", shape.parameters);
+            return 1;
+        }
+        met = reportBench(f) && met;
 
-        oursTotal[i] = ours.total();
-        ratios[i] = ours.total() / standard.total();
-        std::printf("%8d %8d | %9.1f %9.1f %9.1f %9.1f | %9.1f %9.1f %9.1f %9.1f | %6.2f\n", shape.parameters,
-            shape.sections, ours.total(), ours.build, ours.expand, ours.read, standard.total(), standard.build,
-            standard.expand, standard.read, ratios[i]);
-        ++i;
+        if (shape.parameters == 10000) {
+            oursAt10000 = f.ours;
+            standardAt10000 = f.baseline;
+        }
+        if (shape.parameters == 50000) {
+            for (size_t i = 0; i < std::min(f.ours.size(), oursAt10000.size()); ++i) {
+                growth.ours.push_back(f.ours[i] / oursAt10000[i]);
+                growth.baseline.push_back(f.baseline[i] / standardAt10000[i]);
+            }
+        }
     }
-    const double growth = oursTotal[2] / oursTotal[1];
-    const double worst = *std::max_element(ratios, ratios + 3);
-    std::printf("growth 50000/10000: %.2f (goal: within 6)\n", growth);
-    std::printf("worst ratio to the standard model: %.2f (goal: within 2)\n", worst);
-    std::printf("%s\n", growth <= 6 && worst <= 2 ? "goals met" : "goals missed");
-    return 0;
+    met = reportBench(growth) && met;
+    return met ? 0 : 1;
 }

@@ -109,13 +109,6 @@ ImportPlan planImport(ParamsModel *model, libzorv_handle handle, const ParamsFil
     return plan;
 }
 
-QVariant editedValue(const ImportChange &change)
-{
-    if (change.role == ListKeyRole)
-        return change.item->listValues().value(change.value.toInt());
-    return change.value;
-}
-
 void applyImport(const QVector<ImportChange> &changes)
 {
     for (const ImportChange &change : changes)

@@ -48,8 +48,5 @@ struct ImportPlan {
 ImportPlan planImport(ParamsModel *model, libzorv_handle handle, const ParamsFile &file,
                       const ProgressReport &progress);
 
-// The value an edit of the item would have given for the change: the text of a list key.
-QVariant editedValue(const ImportChange &change);
-
 // Stores the changes in their items, which marks them changed for the next save.
 void applyImport(const QVector<ImportChange> &changes);

@@ -187,9 +187,11 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
 }
 
 // The walks read every parameter not read yet, which takes long on a slow device; the progress
-// window goes before any message about the outcome.
+// window goes before any message about the outcome. While a walk holds the handle, rows that
+// come into view wait for it instead of starting a reading of their own inside it.
 JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
 {
+    const ParamsModel::DriverWork work(m_model);
     ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
                            ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportJson(m_model, m_handle, device, progress.reporter());
@@ -197,6 +199,7 @@ JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
 
 CsvExport ZorvParamsDialog::readCsvExport()
 {
+    const ParamsModel::DriverWork work(m_model);
     ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
                            ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return exportCsv(m_model, m_handle, progress.reporter());
@@ -297,17 +300,19 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 
 ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
 {
+    const ParamsModel::DriverWork work(m_model);
     ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"),
                            ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
     return planImport(m_model, m_handle, paramsFile, progress.reporter());
 }
 
-// A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value.
+// A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
+// compares keys, as an edit does: two keys may share a description.
 void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
 {
     for (auto it = changes->begin(); it != changes->end();) {
         const ParamsModelItem *item = it->item;
-        const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(editedValue(*it));
+        const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(it->value, it->role);
         if (asked && QMessageBox::warning(this, tr("Предупреждение"), item->onChangeWarning(),
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                 != QMessageBox::Yes)

@@ -1,12 +1,12 @@
 #include "ZorvParamsModelDelegate.h"
 
 #include "ColorWidget.h"
+#include "ParamAcceptance.h"
 #include "ParamsModelItem.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -19,17 +19,6 @@ namespace {
 
 // What an editor would hand back when it was set up, before the user touched it.
 const char *const shownValueProperty = "zorvShownValue";
-
-
-const QHash<QString, QRegExp> &namedValidators()
-{
-    static const QHash<QString, QRegExp> table{
-        {QStringLiteral("IPv4"),
-            QRegExp(QStringLiteral("^(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])"
-                                   "\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])\\.(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])$"),
-                Qt::CaseSensitive, QRegExp::RegExp)}};
-    return table;
-}
 
 ParamType typeOf(const QModelIndex &index)
 {
@@ -66,10 +55,8 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
         editor->setInputMask(mask.toString());
     const QVariant validator = index.data(ValidatorRole);
     if (validator.isValid()) {
-        const QString name = validator.toString();
-        const QRegExp expression = namedValidators().value(name, QRegExp(name, Qt::CaseSensitive, QRegExp::RegExp));
         // Owned by the editor, so that every edit does not leave one behind in the view.
-        editor->setValidator(new QRegExpValidator(expression, editor));
+        editor->setValidator(new QRegExpValidator(validatorExpression(validator.toString()), editor));
     }
     return editor;
 }

@@ -589,7 +589,12 @@ void ZorvSettingsDialog::reject()
         }
     } catch (const std::exception &e) {
         showFailure(e);
-        return;
+        // The window stays for another try; a driver core that refuses that one too must not
+        // hold the host's window for ever.
+        if (!m_restoreRefused) {
+            m_restoreRefused = true;
+            return;
+        }
     }
     // Hiding takes the focus from a field being edited: that finishes no editing now.
     m_leaving = true;

@@ -132,6 +132,7 @@ private:
     bool m_openingRead = false;
     bool m_written = false; // settings written to the handle since opening (or since restoring)
     bool m_leaving = false;
+    bool m_restoreRefused = false; // a way out already failed to write the opening settings back
     bool m_busy = false;
     int m_busyRound = 0;
     QString m_busyStep;

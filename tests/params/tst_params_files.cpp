@@ -119,7 +119,10 @@ const char *const importWorld = R"json({
       {"number": 27, "name": "Цвет", "type": "color"},
       {"number": 30, "name": "Клише", "type": "string", "is_cliche": true, "max_length": 10},
       {"number": 29, "name": "Режим", "type": "int", "min": 0, "max": 10,
-       "on_change_warning": "Смена режима требует перезагрузки ККТ. Продолжить?"}
+       "on_change_warning": "Смена режима требует перезагрузки ККТ. Продолжить?"},
+      {"number": 31, "name": "Налог", "type": "list",
+       "values": [{"key": 3, "description": "Общий"}, {"key": 5, "description": "Общий"}, {"key": 6, "description": "Иной"}],
+       "on_change_warning": "Смена налога требует перерегистрации ККТ. Продолжить?"}
     ]}
   ],
   "devices": [
@@ -137,7 +140,8 @@ const char *const importWorld = R"json({
        "26": {"type": "bool", "value": false},
        "27": {"type": "color", "value": 1056816},
        "30": {"type": "string", "value": "Кассир"},
-       "29": {"type": "int", "value": 0}
+       "29": {"type": "int", "value": 0},
+       "31": {"type": "int", "value": 5}
      },
      "refuseRead": [], "refuseWrite": [], "commitFails": false}
   ]
@@ -211,9 +215,10 @@ protected:
             windowModal = progress->windowModality() == Qt::WindowModal;
             values << progress->value();
             labels << progress->labelText();
-            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, this, [this](int value) {
+            // Each window's steps are its own: a second window must not make the first one's unreadable.
+            connect(progress->findChild<QProgressBar *>(), &QProgressBar::valueChanged, progress, [this, progress](int value) {
                 values << value;
-                labels << dialog->labelText();
+                labels << progress->labelText();
             });
         }
         return QObject::eventFilter(watched, event);
@@ -298,6 +303,8 @@ void TestParamsFiles::init()
 void TestParamsFiles::cleanup()
 {
     ModalDriver::clearActions();
+    // Sections a test opened must not open with the next test's dialog.
+    ZorvParamsDialog::forgetRememberedLayout();
     m_dir.reset();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
 }
@@ -768,20 +775,27 @@ void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept()
 
 void TestParamsFiles::importAsksTheChangeWarning_data()
 {
-    QTest::addColumn<int>("value");     // parameter 29's value in the file; the device holds 0
+    QTest::addColumn<int>("number");     // 29: an int the device holds as 0; 31: a list whose key 5 it holds
+    QTest::addColumn<int>("value");      // the parameter's value in the file
     QTest::addColumn<QString>("answer"); // the button pressed, empty when no question is expected
-    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("held");       // what the device holds after the save that follows
 
-    QTest::newRow("answered yes") << 5 << QStringLiteral("Yes") << 5;
-    QTest::newRow("answered no") << 5 << QStringLiteral("No") << 0;
-    QTest::newRow("the device's own value asks nothing") << 0 << QString() << 0;
+    QTest::newRow("answered yes") << 29 << 5 << QStringLiteral("Yes") << 5;
+    QTest::newRow("answered no") << 29 << 5 << QStringLiteral("No") << 0;
+    QTest::newRow("the device's own value asks nothing") << 29 << 0 << QString() << 0;
+    // Keys 3 and 5 share their description: the key changes all the same, and is asked about.
+    QTest::newRow("list key of the same description, answered no") << 31 << 3 << QStringLiteral("No") << 5;
+    QTest::newRow("list key of the same description, answered yes") << 31 << 3 << QStringLiteral("Yes") << 3;
+    QTest::newRow("list key of another description, answered no") << 31 << 6 << QStringLiteral("No") << 5;
+    QTest::newRow("the device's own list key asks nothing") << 31 << 5 << QString() << 5;
 }
 
 void TestParamsFiles::importAsksTheChangeWarning()
 {
+    QFETCH(int, number);
     QFETCH(int, value);
     QFETCH(QString, answer);
-    QFETCH(int, shown);
+    QFETCH(int, held);
 
     ConnectedDevice device(QString::fromUtf8(importWorld));
     ZorvParamsDialog dialog(device.handle());
@@ -790,16 +804,25 @@ void TestParamsFiles::importAsksTheChangeWarning()
     QList<ModalDriver::Action> then;
     if (!answer.isEmpty())
         then << ModalDriver::recordAndClick(&box, answer);
-    const QByteArray file = "{\"info\": {\"Model\": 61}, \"params\": {\"29\": " + QByteArray::number(value) + ", \"28\": 8}}";
+    const QByteArray file = "{\"info\": {\"Model\": 61}, \"params\": {\"" + QByteArray::number(number) + "\": "
+        + QByteArray::number(value) + ", \"28\": 8}}";
     QCOMPARE(importBytes(&dialog, file, then), QStringList());
 
     if (!answer.isEmpty()) {
         QCOMPARE(box.title, QStringLiteral("Предупреждение"));
-        QCOMPARE(box.text, QStringLiteral("Смена режима требует перезагрузки ККТ. Продолжить?"));
+        QCOMPARE(box.text, number == 29 ? QStringLiteral("Смена режима требует перезагрузки ККТ. Продолжить?")
+                                        : QStringLiteral("Смена налога требует перерегистрации ККТ. Продолжить?"));
     }
-    QCOMPARE(::shown(&dialog, 29).toInt(), shown);
+    const QModelIndex index = valueIndex(&dialog, number);
+    QCOMPARE(index.data(number == 31 ? int(ListKeyRole) : int(Qt::EditRole)).toInt(), held);
     // The other value is taken whatever the answer.
     QCOMPARE(::shown(&dialog, 28).toInt(), 8);
+
+    // What the device holds after the save is what was answered.
+    QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+    QCOMPARE(dialogtest::deviceValue(number).toInt(), held);
+    QCOMPARE(dialogtest::deviceValue(28).toInt(), 8);
 }
 
 void TestParamsFiles::importReadsModelAsUnsigned()
@@ -986,7 +1009,12 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     ModalDriver::SeenBox unread; // the export's notice of the two parameters the device refuses
     QList<ModalDriver::Action> actions{
         ModalDriver::answerFileDialog(entry < 0 ? file : path(QStringLiteral("export"))),
-        [&](QWidget *modal) { activeModal = QString::fromLatin1(modal->metaObject()->className()); }};
+        [&](QWidget *modal) {
+            activeModal = QString::fromLatin1(modal->metaObject()->className());
+            // Sections opened while the walk runs are read by the walk, not by a reading of
+            // their own under a second progress window.
+            tree(&dialog)->expandAll();
+        }};
     if (entry >= 0)
         actions << ModalDriver::recordAndClick(&unread, QStringLiteral("OK"));
     const QStringList unexpected =

@@ -43,7 +43,15 @@ QElapsedTimer &waited()
     return timer;
 }
 
-void poll();
+void poll(int depth = 0);
+
+// How many actions are running, one inside another: an action that opens a modal widget of its
+// own waits in that widget's event loop until it is answered.
+int &actionsRunning()
+{
+    static int running = 0;
+    return running;
+}
 
 // One poll pending at a time: a second chain of polls could hand the widget under a modal
 // widget that has just been answered to the next action, before the next modal widget opens.
@@ -59,8 +67,28 @@ void schedule()
     });
 }
 
+// The polls of an action's own modal widgets run only while that action does: once it has
+// returned, the widget under the one it answered is never taken for a new one.
+void scheduleInsideAction(int depth)
+{
+    QTimer::singleShot(20, qApp, [depth] {
+        if (actionsRunning() == depth)
+            poll(depth);
+        else if (actionsRunning() > depth)
+            scheduleInsideAction(depth); // an action of a modal widget opened meanwhile runs
+    });
+}
+
+void scheduleAt(int depth)
+{
+    if (depth == 0)
+        schedule();
+    else
+        scheduleInsideAction(depth);
+}
+
 // Polls for a modal widget that was not handled yet and hands it to the next action.
-void poll()
+void poll(int depth)
 {
     if (queue().isEmpty())
         return;
@@ -72,8 +100,11 @@ void poll()
         waited().invalidate();
         Pending next = queue().dequeue();
         lastHandled() = modal;
+        const int inside = ++actionsRunning();
+        scheduleAt(inside);
         next.action(modal);
-        schedule();
+        --actionsRunning();
+        scheduleAt(depth);
         return;
     }
     if (waited().elapsed() > queue().head().timeoutMs) {
@@ -88,7 +119,7 @@ void poll()
         }
         return;
     }
-    schedule();
+    scheduleAt(depth);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ using Action = std::function<void(QWidget *modal)>;
 
 // Queues actions, each run once a new modal widget is active (the first on the one that
 // appears first, and so on). A modal widget that is still waiting when timeoutMs passes is
-// rejected, so that a missing answer fails the test instead of hanging it.
+// rejected, so that a missing answer fails the test instead of hanging it. A modal widget that an
+// action itself opens (a question its click brings up) is answered by the next action.
 void whenModal(const Action &action, int timeoutMs = 10000);
 void whenModal(const QList<Action> &actions, int timeoutMs = 10000);
 // Queues an action for the next modal widget of that object name; modal widgets of other

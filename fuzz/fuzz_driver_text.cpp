@@ -1,0 +1,90 @@
+// A driver core text read with lengths and contents that the driver core decides: reported sizes
+// of any value, buffers filled with or without a terminating zero, characters of any value.
+#include "FuzzSupport.h"
+
+#include "driver/DriverCalls.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+class Input
+{
+public:
+    Input(const uint8_t *data, size_t size) : m_data(data), m_size(size) {}
+
+    template <typename T> T take()
+    {
+        T value{};
+        const size_t n = std::min(sizeof(T), m_size - m_pos);
+        std::memcpy(&value, m_data + m_pos, n);
+        m_pos += n;
+        return value;
+    }
+    size_t left() const { return m_size - m_pos; }
+
+    // A reported length: mostly small ones, often just over the limit or near the ends of int;
+    // any value now and then. Lengths in the millions cost a large buffer each, so they stay
+    // rare (the seeds hold the limit itself).
+    int32_t length()
+    {
+        switch (take<uint8_t>() % 4) {
+        case 0:
+            return take<int16_t>();
+        case 1:
+            return kMaxDriverTextLength + 1 + take<uint8_t>();
+        case 2: {
+            const int8_t delta = take<int8_t>();
+            return delta < 0 ? INT32_MAX + delta + 1 : INT32_MIN + delta;
+        }
+        default:
+            return take<int32_t>();
+        }
+    }
+
+private:
+    const uint8_t *m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    Input input(data, size);
+    // The library asks with first buffers of 64 to 1024 characters; any small size is fair.
+    const int firstSize = input.take<uint16_t>() % 1025;
+    int calls = 0;
+    int firstReported = 0;
+    const TextReader reader = [&](wchar_t *buffer, int bufferSize) {
+        const int reported = input.length();
+        const bool terminated = input.take<uint8_t>() & 1;
+        if (++calls == 1)
+            firstReported = reported;
+        // A driver core writes within the buffer it was given, whatever it reports.
+        int written = 0;
+        while (written < bufferSize && input.left() >= sizeof(int32_t))
+            buffer[written++] = static_cast<wchar_t>(input.take<int32_t>());
+        if (terminated && written < bufferSize)
+            buffer[written] = L'\0';
+        return reported;
+    };
+    bool refused = false;
+    try {
+        readDriverText(reader, firstSize);
+    } catch (const DriverException &e) {
+        refused = true;
+        if (e.code() != kLibraryErrorCode)
+            fuzz::fail("a refused length is not the library's own failure");
+    }
+    const bool tooLong = firstReported > firstSize && firstReported > kMaxDriverTextLength;
+    if (refused != tooLong)
+        fuzz::fail("a text was refused or taken against the length limit");
+    if (calls > 2)
+        fuzz::fail("a text was asked for more than twice");
+    return 0;
+}

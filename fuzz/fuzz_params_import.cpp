@@ -1,0 +1,50 @@
+// A parameters file imported into the default world's parameter tree, as the import button does:
+// the file checked as a whole, each value checked, the accepted ones stored.
+#include "FuzzSupport.h"
+#include "ModelWalk.h"
+
+#include "params/ParamsImport.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::ensureApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const libzorv_handle handle = fuzz::worldHandle(true);
+    fuzz::forgetCalls();
+    static const QString mapping = readParametersMapping(handle);
+    // A tree of its own for each input, so that a crash reproduces from its input alone.
+    ParamsModel model(mapping, handle, nullptr);
+    try {
+        ParamsFile file;
+        QString reason;
+        const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+        if (readParamsFile(bytes, &file, &reason)) {
+            const ImportPlan plan = planImport(&model, handle, file, [](int done, int total) {
+                if (done < 1 || done > total)
+                    fuzz::fail("the import's progress runs outside its total");
+                return true;
+            });
+            if (!plan.complete)
+                fuzz::fail("an import that nobody stopped is not complete");
+            // A change with a warning is asked about with the value as the editor shows it.
+            for (const ImportChange &change : plan.changes)
+                editedValue(change);
+            applyImport(plan.changes);
+        } else if (reason.isEmpty()) {
+            fuzz::fail("a file was refused without a reason");
+        }
+    } catch (const std::exception &) {
+        // The import button shows it in a message box.
+    }
+    // The imported values are painted next.
+    fuzz::readEveryCell(model);
+    return 0;
+}
