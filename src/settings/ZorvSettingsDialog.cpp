@@ -178,13 +178,15 @@ Settings ZorvSettingsDialog::formSettings() const
     return Settings(collectedJson());
 }
 
-void ZorvSettingsDialog::writeToHandle(const Json::Value &settings)
+bool ZorvSettingsDialog::writeToHandle(const Json::Value &settings, Write write)
 {
-    aboutToWrite();
+    if (!aboutToWrite(write))
+        return false;
     writeSettings(m_handle, settings);
+    return true;
 }
 
-void ZorvSettingsDialog::aboutToWrite()
+bool ZorvSettingsDialog::aboutToWrite(Write write)
 {
     // Settings unreadable at opening may be readable now (a passing failure): what the driver
     // core holds before the first write is what leaving without ОК must give back.
@@ -194,10 +196,16 @@ void ZorvSettingsDialog::aboutToWrite()
         if (reading.ok()) {
             m_openingText = reading.text;
             m_openingRead = true;
+        } else if (write != Write::Confirmed) {
+            // Nothing could put them back: the form (the defaults) must not replace settings the
+            // driver core holds unless the user says so with ОК.
+            showFailure(tr("%1. Показанные настройки записываются только кнопкой «ОК».").arg(reading.failure));
+            return false;
         }
     }
     // Counted before the call: a refused write may still have changed something.
     m_written = true;
+    return true;
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -550,7 +558,8 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
-        aboutToWrite();
+        if (!aboutToWrite())
+            return;
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });
@@ -641,7 +650,7 @@ void ZorvSettingsDialog::on_pbtnOk_clicked()
 {
     ui->leResult->clear();
     try {
-        writeToHandle(collectedJson());
+        writeToHandle(collectedJson(), Write::Confirmed);
     } catch (const std::exception &e) {
         showFailure(e);
         return;
@@ -711,8 +720,8 @@ void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
     try {
         Json::Value s = collectedJson();
         s[Key::RemoteServerAddr.toStdString()] = ui->leRemoteAddr->text().toStdString();
-        writeToHandle(s);
-        loadMappings(s);
+        if (writeToHandle(s))
+            loadMappings(s);
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -775,7 +784,8 @@ void ZorvSettingsDialog::askAboutServer(const QString &e)
     Json::Value s = collectedJson();
     s[Key::RemoteServerAddr.toStdString()] = address.toStdString();
     try {
-        writeToHandle(s);
+        if (!writeToHandle(s))
+            return;
     } catch (const std::exception &ex) {
         showFailure(ex);
         return;

@@ -84,10 +84,13 @@ private:
     Settings formSettings() const;
     // Writes settings to the handle, remembering that the opening text must come back unless
     // the dialog ends with ОК.
-    void writeToHandle(const Json::Value &settings);
+    // Confirmed: ОК, the one write allowed over settings that could not be read.
+    enum class Write { Unconfirmed, Confirmed };
+    // False, with the reason shown, when the write is refused before it is made.
+    bool writeToHandle(const Json::Value &settings, Write write = Write::Unconfirmed);
     // Before anything is written: remembers that the opening text must come back, and takes
     // it now if it could not be read at opening.
-    void aboutToWrite();
+    bool aboutToWrite(Write write = Write::Unconfirmed);
 
     // The choice lists as the driver core gives them.
     struct ChoiceTexts {
