@@ -4,6 +4,7 @@
 #include "ModelWalk.h"
 
 #include "params/ParamsImport.h"
+#include "params/ParamsModelItem.h"
 
 #include <cstdint>
 #include <exception>
@@ -34,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             });
             if (!plan.complete)
                 fuzz::fail("an import that nobody stopped is not complete");
-            // A change with a warning is asked about with the value as the editor shows it.
-            for (const ImportChange &change : plan.changes)
-                editedValue(change);
+            // A change with a warning is asked about unless it keeps the device's value.
+            for (const ImportChange &change : plan.changes) {
+                if (!change.item->onChangeWarning().isEmpty())
+                    change.item->isInitialValue(change.value, change.role);
+            }
             applyImport(plan.changes);
         } else if (reason.isEmpty()) {
             fuzz::fail("a file was refused without a reason");

@@ -4,11 +4,13 @@
 
 void detail::waitInEventLoop(const QFuture<void> &future)
 {
+    // The watcher reports the end as an event posted after everything the work posted before
+    // it ended (its queued signals among them), so those have been handled when the loop
+    // returns; a future that has already finished is reported the same way.
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
+    loop.exec();
     QFuture<void>(future).waitForFinished();
 }

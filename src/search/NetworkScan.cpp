@@ -18,6 +18,9 @@ constexpr int PatternSize = 90;
 constexpr int ReplyHeaderSize = PatternSize + 6;
 constexpr int ListenMs = 1000;
 constexpr int CancelCheckMs = 100;
+// Every reply kept is probed and logged: a network that answers without end must not make the
+// search endless or its log unbounded. No real network has this many registers.
+constexpr int MaxReplies = 256;
 
 constexpr std::array<char, PatternSize> makePattern()
 {
@@ -75,14 +78,21 @@ int sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const Sc
     return sent;
 }
 
-// Reads every datagram waiting; false when the socket fails to give one.
-bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, const ScanLog &log)
+// Reads every datagram waiting; false when the socket fails to give one. Replies past the
+// limit are read and dropped, told once.
+bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, bool &overflowed, const ScanLog &log)
 {
     while (socket.hasPendingDatagrams()) {
         QByteArray datagram(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
         if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
             return false;
         if (const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram)) {
+            if (replies.size() >= MaxReplies) {
+                if (!overflowed)
+                    log.failure(tr("Ответов на сканирование больше %1: остальные пропущены").arg(MaxReplies));
+                overflowed = true;
+                continue;
+            }
             replies << *reply;
             log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
         }
@@ -98,6 +108,7 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
     QList<NetworkReply> replies;
     QEventLoop loop;
     bool failed = false;
+    bool overflowed = false;
     const auto fail = [&] {
         if (!failed)
             log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
@@ -105,7 +116,7 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
         loop.quit();
     };
     const auto read = [&] {
-        if (!readPending(socket, replies, log))
+        if (!readPending(socket, replies, overflowed, log))
             fail();
     };
     const auto isCanceled = [canceled] { return canceled && *canceled; };

@@ -90,17 +90,26 @@ QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
 void SearchRoutine::run()
 {
     // Nothing may leave a pool thread, and the dialog counts finished to end the round.
+    // A routine that waited for a thread past Stop makes no driver call at all.
+    if (isCanceled()) {
+        emit finished(m_index);
+        return;
+    }
     try {
-        emit started(m_index);
-        ScopedHandle handle;
-        useRemoteServer(handle.get(), m_remoteServerAddr);
-        search(handle.get());
-    } catch (const std::exception &e) {
-        logFailure(failureText(e));
-        emit failed(m_index, failureText(e));
+        try {
+            emit started(m_index);
+            ScopedHandle handle;
+            useRemoteServer(handle.get(), m_remoteServerAddr);
+            search(handle.get());
+        } catch (const std::exception &e) {
+            logFailure(failureText(e));
+            emit failed(m_index, failureText(e));
+        } catch (...) {
+            logFailure(QString::fromUtf8(UnknownException().what()));
+            emit failed(m_index, QString::fromUtf8(UnknownException().what()));
+        }
     } catch (...) {
-        logFailure(QString::fromUtf8(UnknownException().what()));
-        emit failed(m_index, QString::fromUtf8(UnknownException().what()));
+        // Telling the failure failed too (out of memory): the round must still end.
     }
     emit finished(m_index);
 }

@@ -264,25 +264,27 @@ void ZorvSearchDialog::stopRoutines()
 
 void ZorvSearchDialog::on_pbtnStopSearch_clicked()
 {
-    stopRoutines();
+    guarded(-1, [this] { stopRoutines(); });
 }
 
 // During a search: stop it, and leave once the probes in flight have returned.
 void ZorvSearchDialog::on_pbtnCancel_clicked()
 {
-    m_closing = true;
-    m_selectedSettings.clear();
-    if (!m_searching) {
-        reject();
-        return;
-    }
-    m_rejectWhenStopped = true;
-    stopRoutines();
+    guarded(-1, [this] {
+        m_closing = true;
+        m_selectedSettings.clear();
+        if (!m_searching) {
+            reject();
+            return;
+        }
+        m_rejectWhenStopped = true;
+        stopRoutines();
+    });
 }
 
 void ZorvSearchDialog::on_pbtnOk_clicked()
 {
-    accept();
+    guarded(-1, [this] { accept(); });
 }
 
 QMap<QString, QString> ZorvSearchDialog::resultSettings(int row) const
@@ -393,25 +395,31 @@ QString ZorvSearchDialog::resultPortText(int index, const QMap<QString, QString>
 
 void ZorvSearchDialog::onItemCheckStateChanged(int type, int state)
 {
-    if (type == SearchModelItem::Tcp)
-        ui->lbWarning->setVisible(state == Qt::Checked);
+    guarded(-1, [&] {
+        if (type == SearchModelItem::Tcp)
+            ui->lbWarning->setVisible(state == Qt::Checked);
+    });
 }
 
 void ZorvSearchDialog::closeEvent(QCloseEvent *event)
 {
-    m_closing = true;
-    stopRoutines();
-    if (m_searching) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    reject();
+    guarded(-1, [&] {
+        m_closing = true;
+        stopRoutines();
+        if (m_searching) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        reject();
+    });
 }
 
 void ZorvSearchDialog::reject()
 {
-    m_closing = true;
-    stopRoutines();
-    QDialog::reject();
+    guarded(-1, [this] {
+        m_closing = true;
+        stopRoutines();
+        QDialog::reject();
+    });
 }

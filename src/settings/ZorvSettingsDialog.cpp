@@ -31,7 +31,10 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     , ui(std::make_unique<Ui::ZorvSettingsDialog>())
     , m_handle(handle)
 {
+    startOpeningRead();
     ui->setupUi(this);
+    if (!m_openingRead)
+        showFailure(m_openingFailure);
     // The folder icon comes from a resource another module of the process may provide;
     // without it the buttons show their text.
     for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
@@ -49,19 +52,8 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->lbRemoteWarning->hide();
 
-    m_waitBox = new QMessageBox(QMessageBox::Information, tr("Загрузка"),
-                                tr("Производится загрузка данных для отображения настроек"),
-                                QMessageBox::NoButton, this);
-    m_waitBox->setObjectName(QStringLiteral("msgLoading"));
-    // Said once more, or the box adds an OK button of its own when it is shown.
-    m_waitBox->setStandardButtons(QMessageBox::NoButton);
-
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
-
-    m_serialDeviceWatcher = new platform::SerialDeviceWatcher(this);
-    connect(m_serialDeviceWatcher, &platform::SerialDeviceWatcher::changed, this,
-            &ZorvSettingsDialog::onSerialDeviceWatcherChanged);
 
     QTimer::singleShot(0, this, &ZorvSettingsDialog::afterWindowsShown);
 
@@ -70,6 +62,8 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
 
 ZorvSettingsDialog::~ZorvSettingsDialog()
 {
+    // Destroyed before its event loop ran: the opening task still uses this object.
+    m_opening.waitForFinished();
     // Destroyed without being left (its parent went away): what it wrote is undone as a way
     // out without ОК would undo it.
     if (m_leaving || !m_written || !m_openingRead)
@@ -184,13 +178,15 @@ Settings ZorvSettingsDialog::formSettings() const
     return Settings(collectedJson());
 }
 
-void ZorvSettingsDialog::writeToHandle(const Json::Value &settings)
+bool ZorvSettingsDialog::writeToHandle(const Json::Value &settings, Write write)
 {
-    aboutToWrite();
+    if (!aboutToWrite(write))
+        return false;
     writeSettings(m_handle, settings);
+    return true;
 }
 
-void ZorvSettingsDialog::aboutToWrite()
+bool ZorvSettingsDialog::aboutToWrite(Write write)
 {
     // Settings unreadable at opening may be readable now (a passing failure): what the driver
     // core holds before the first write is what leaving without ОК must give back.
@@ -200,10 +196,16 @@ void ZorvSettingsDialog::aboutToWrite()
         if (reading.ok()) {
             m_openingText = reading.text;
             m_openingRead = true;
+        } else if (write != Write::Confirmed) {
+            // Nothing could put them back: the form (the defaults) must not replace settings the
+            // driver core holds unless the user says so with ОК.
+            showFailure(tr("%1. Показанные настройки записываются только кнопкой «ОК».").arg(reading.failure));
+            return false;
         }
     }
     // Counted before the call: a refused write may still have changed something.
     m_written = true;
+    return true;
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -302,17 +304,70 @@ void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
 
 // ---- Loading -------------------------------------------------------------------------------
 
+void ZorvSettingsDialog::startOpeningRead()
+{
+    // The settings first, in place: everything the form does before the lists come needs them.
+    const SettingsReading reading = readSettingsText(m_handle);
+    m_openingRead = reading.ok();
+    m_openingText = reading.text;
+    m_openingFailure = reading.failure;
+    // Settings that cannot be read are shown as the defaults, and never written back.
+    m_shownJson = reading.ok() ? reading.object : Settings().toJson();
+    m_loadingJson = m_shownJson;
+    m_loadingServerAddr = Settings(m_shownJson).remoteServerAddr();
+    // A server's lists come with the notice of loading, once the window is up.
+    if (!m_loadingServerAddr.isEmpty())
+        return;
+    ++m_loadsPending;
+    m_openingStarted = true;
+    m_opening = QtConcurrent::run(&libraryThreadPool(), [this] {
+        readListsAtOpening();
+        // Posted before the task ends: often handled before the window's first paint.
+        QMetaObject::invokeMethod(this, [this] { applyOpening(); }, Qt::QueuedConnection);
+    });
+}
+
+void ZorvSettingsDialog::readListsAtOpening()
+{
+    try {
+        const std::lock_guard<std::mutex> lock(m_handleCalls);
+        m_openingLists = readChoiceTexts();
+        m_openingListsRead = true;
+    } catch (const std::exception &e) {
+        m_openingListsFailure = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_openingListsFailure = QString::fromUtf8(UnknownException().what());
+    }
+}
+
+void ZorvSettingsDialog::applyOpening()
+{
+    if (m_openingApplied || !m_openingStarted)
+        return;
+    m_openingApplied = true;
+    struct Done {
+        int &pending;
+        ~Done() { --pending; }
+    } done{m_loadsPending};
+    try {
+        if (m_openingListsRead)
+            emitMappingLoaded(Settings(m_loadingJson), m_openingLists);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
+}
+
 void ZorvSettingsDialog::afterWindowsShown()
 {
     try {
-        const SettingsReading reading = readSettingsText(m_handle);
-        m_openingRead = reading.ok();
-        m_openingText = reading.text;
-        // Settings that cannot be read are shown as the defaults, and never written back.
-        m_shownJson = reading.ok() ? reading.object : Settings().toJson();
-        if (!reading.ok())
-            showFailure(reading.failure);
-        loadMappings(m_shownJson);
+        if (!m_openingStarted) {
+            loadMappings(m_shownJson);
+            return;
+        }
+        detail::waitInEventLoop(m_opening);
+        applyOpening();
+        if (!m_openingListsRead)
+            emit getSettingsError(m_openingListsFailure);
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -322,8 +377,17 @@ void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
 {
     const Settings s(settings);
     const bool remote = !s.remoteServerAddr().isEmpty();
-    if (remote)
+    if (remote) {
+        if (!m_waitBox) {
+            m_waitBox = new QMessageBox(QMessageBox::Information, tr("Загрузка"),
+                                        tr("Производится загрузка данных для отображения настроек"),
+                                        QMessageBox::NoButton, this);
+            m_waitBox->setObjectName(QStringLiteral("msgLoading"));
+            // Said once more, or the box adds an OK button of its own when it is shown.
+            m_waitBox->setStandardButtons(QMessageBox::NoButton);
+        }
         m_waitBox->show();
+    }
     m_loadingServerAddr = s.remoteServerAddr();
     m_loadingJson = settings;
 
@@ -344,23 +408,36 @@ void ZorvSettingsDialog::fetchMappings(const Settings &s)
 {
     const std::lock_guard<std::mutex> lock(m_handleCalls);
     try {
-        callChecked(m_handle, libzorv_get_remote_server_info);
-        const QString os = readParamString(m_handle, Param::ServerOs);
-        const QString timeZones = readMapping(m_handle, Key::TimeZone);
-        const QString receiptItems = readMapping(m_handle, Key::MergeReceiptItems);
-        const QString reboot = readMapping(m_handle, Key::SilentReboot);
-        const QString ofds = readMapping(m_handle, Key::OfdChannel);
-        const QString brs = readMapping(m_handle, Key::BaudRate);
-        const QString usbs = readMapping(m_handle, Key::UsbDevicePath);
-        const QString coms = readMapping(m_handle, Key::ComFile);
-        const QString ports = readMapping(m_handle, Key::Port);
-        const QString models = readMapping(m_handle, Key::Model);
-        emit mappingLoaded(s, os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
+        const ChoiceTexts t = readChoiceTexts();
+        emitMappingLoaded(s, t);
     } catch (const std::exception &e) {
         emit getSettingsError(QString::fromUtf8(e.what()));
     } catch (...) {
         emit getSettingsError(QString::fromUtf8(UnknownException().what()));
     }
+}
+
+ZorvSettingsDialog::ChoiceTexts ZorvSettingsDialog::readChoiceTexts() const
+{
+    ChoiceTexts t;
+    callChecked(m_handle, libzorv_get_remote_server_info);
+    t.os = readParamString(m_handle, Param::ServerOs);
+    t.timeZones = readMapping(m_handle, Key::TimeZone);
+    t.receiptItems = readMapping(m_handle, Key::MergeReceiptItems);
+    t.reboot = readMapping(m_handle, Key::SilentReboot);
+    t.ofds = readMapping(m_handle, Key::OfdChannel);
+    t.brs = readMapping(m_handle, Key::BaudRate);
+    t.usbs = readMapping(m_handle, Key::UsbDevicePath);
+    t.coms = readMapping(m_handle, Key::ComFile);
+    t.ports = readMapping(m_handle, Key::Port);
+    t.models = readMapping(m_handle, Key::Model);
+    return t;
+}
+
+void ZorvSettingsDialog::emitMappingLoaded(const Settings &s, const ChoiceTexts &t)
+{
+    emit mappingLoaded(s, t.os, t.models, t.ports, t.coms, t.usbs, t.brs, t.ofds, t.reboot, t.receiptItems,
+                       t.timeZones);
 }
 
 void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, const QString &models,
@@ -374,6 +451,7 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
         m_shownJson = m_loadingJson;
         m_shownSettings = collectSettings();
         m_listsLoaded = true;
+        watchSerialDevices();
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -414,6 +492,15 @@ void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
     combo->clear();
     for (const Choice &choice : parseChoiceList(list))
         combo->addItem(choice.description, choice.key);
+}
+
+void ZorvSettingsDialog::watchSerialDevices()
+{
+    if (m_serialDeviceWatcher)
+        return;
+    m_serialDeviceWatcher = new platform::SerialDeviceWatcher(this);
+    connect(m_serialDeviceWatcher, &platform::SerialDeviceWatcher::changed, this,
+            &ZorvSettingsDialog::onSerialDeviceWatcherChanged);
 }
 
 void ZorvSettingsDialog::refreshSerialPorts()
@@ -471,7 +558,8 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
-        aboutToWrite();
+        if (!aboutToWrite())
+            return;
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });
@@ -562,7 +650,7 @@ void ZorvSettingsDialog::on_pbtnOk_clicked()
 {
     ui->leResult->clear();
     try {
-        writeToHandle(collectedJson());
+        writeToHandle(collectedJson(), Write::Confirmed);
     } catch (const std::exception &e) {
         showFailure(e);
         return;
@@ -632,8 +720,8 @@ void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
     try {
         Json::Value s = collectedJson();
         s[Key::RemoteServerAddr.toStdString()] = ui->leRemoteAddr->text().toStdString();
-        writeToHandle(s);
-        loadMappings(s);
+        if (writeToHandle(s))
+            loadMappings(s);
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -641,7 +729,7 @@ void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 
 void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
 {
-    if (m_waitBox->isVisible())
+    if (m_waitBox && m_waitBox->isVisible())
         m_waitBox->reject();
     // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
     // answer would undo how the user ended the dialog.
@@ -696,7 +784,8 @@ void ZorvSettingsDialog::askAboutServer(const QString &e)
     Json::Value s = collectedJson();
     s[Key::RemoteServerAddr.toStdString()] = address.toStdString();
     try {
-        writeToHandle(s);
+        if (!writeToHandle(s))
+            return;
     } catch (const std::exception &ex) {
         showFailure(ex);
         return;

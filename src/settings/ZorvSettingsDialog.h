@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -31,7 +32,8 @@ class ZorvSettingsDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Shows the dialog at once; the settings and the choice lists load from the event loop.
+    // Shows the dialog at once; the settings and the choice lists are read on the library's pool
+    // meanwhile and shown from the event loop.
     explicit ZorvSettingsDialog(libzorv_handle handle, QWidget *parent = nullptr);
     ~ZorvSettingsDialog() override;
 
@@ -82,19 +84,38 @@ private:
     Settings formSettings() const;
     // Writes settings to the handle, remembering that the opening text must come back unless
     // the dialog ends with ОК.
-    void writeToHandle(const Json::Value &settings);
+    // Confirmed: ОК, the one write allowed over settings that could not be read.
+    enum class Write { Unconfirmed, Confirmed };
+    // False, with the reason shown, when the write is refused before it is made.
+    bool writeToHandle(const Json::Value &settings, Write write = Write::Unconfirmed);
     // Before anything is written: remembers that the opening text must come back, and takes
     // it now if it could not be read at opening.
-    void aboutToWrite();
+    bool aboutToWrite(Write write = Write::Unconfirmed);
 
+    // The choice lists as the driver core gives them.
+    struct ChoiceTexts {
+        QString os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones;
+    };
     // Loading of the settings and the choice lists.
     void loadMappings(const Json::Value &settings);
     void fetchMappings(const Settings &s);
+    ChoiceTexts readChoiceTexts() const; // throws; the caller holds the handle
+    void emitMappingLoaded(const Settings &s, const ChoiceTexts &t);
+    // Reads the settings and, from a local driver core, starts reading the lists on the pool
+    // before the form is built, so that a quick driver core has them in before the window first
+    // paints; the GUI thread never waits for them outside an event loop.
+    void startOpeningRead();
+    void readListsAtOpening();
+    // Shows the lists the opening read, once (whichever of the task's notice and the first
+    // event-loop turn comes first).
+    void applyOpening();
     void showLists(const QString &os, const QString &models, const QString &ports, const QString &coms,
                    const QString &usbs, const QString &brs, const QString &ofds, const QString &reboot,
                    const QString &receiptItems, const QString &timeZones);
     static void fillList(QComboBox *combo, const QString &list);
     void refreshSerialPorts();
+    // Until the lists are first shown a device change has nothing to refresh.
+    void watchSerialDevices();
 
     // Item selection: the item carrying key becomes current; without one an editable combo
     // shows the key as its text and any other keeps its current item.
@@ -149,9 +170,17 @@ private:
     int m_loadsPending = 0;
     bool m_refreshingPorts = false; // the serial port list is being read again
     QString m_loadingServerAddr; // the server of the load last started
-    QMessageBox *m_waitBox = nullptr;
+    QMessageBox *m_waitBox = nullptr; // made when a server is first asked
+    QString m_openingFailure; // why the settings could not be read at opening
+    // The opening's lists: written by its task, read once it has posted its notice or ended.
+    QFuture<void> m_opening;
+    bool m_openingStarted = false; // not for a server
+    ChoiceTexts m_openingLists;
+    bool m_openingListsRead = false;
+    QString m_openingListsFailure;
+    bool m_openingApplied = false;
     QVariant m_rememberedSerialPort;
-    platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr;
+    platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr; // made once lists are shown
 };
 
 template <typename Work> auto ZorvSettingsDialog::onHandle(Work work) -> decltype(work())

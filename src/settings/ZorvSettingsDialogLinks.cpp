@@ -35,7 +35,8 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
     try {
         const Json::Value settings = collectedJson();
-        aboutToWrite();
+        if (!aboutToWrite())
+            return;
         const libzorv_handle handle = m_handle;
         const DeviceState state =
             whileBusy(tr("Подключение к ККТ..."), [handle, settings] { return openForParameters(handle, settings); });

@@ -16,6 +16,7 @@ private slots:
     void poolIsOurOwn();
     void workRunsOffTheCallingThreadWhileEventsFlow();
     void workFailureReachesTheCaller();
+    void whatTheWorkPostedIsHandledWhenTheWaitReturns();
 };
 
 namespace {
@@ -86,6 +87,22 @@ void TestDriverSupport::workFailureReachesTheCaller()
 {
     QVERIFY_EXCEPTION_THROWN(runOffGuiThread([] { throw std::runtime_error("x"); }), std::runtime_error);
     QVERIFY_EXCEPTION_THROWN(runOffGuiThread([]() -> int { throw std::runtime_error("y"); }), std::runtime_error);
+}
+
+void TestDriverSupport::whatTheWorkPostedIsHandledWhenTheWaitReturns()
+{
+    // Work that ends at once (already finished when the wait begins) as well as work that takes
+    // a moment: a queued notice it sent has reached the caller's thread before the wait returns.
+    for (int i = 0; i < 200; ++i) {
+        QObject receiver;
+        bool handled = false;
+        runOffGuiThread([&receiver, &handled, i] {
+            if (i % 50 == 0)
+                QThread::msleep(20);
+            QMetaObject::invokeMethod(&receiver, [&handled] { handled = true; }, Qt::QueuedConnection);
+        });
+        QVERIFY2(handled, qPrintable(QString::number(i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDriverSupport)

@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtTest>
 #include <algorithm>
@@ -205,6 +206,7 @@ private slots:
     void hostGlobalPoolIsLeftAlone();
     void stopAndEscapeWhileRoutinesEnd();
     void routineWaitingOnADeletedDialogGoesOn();
+    void routinesQueuedBehindStopCallNothing();
 
 private:
     std::unique_ptr<SimWorld> m_sim;
@@ -917,6 +919,46 @@ void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
     QCOMPARE(SimWorld::openConnections(), 0);
     QCOMPARE(zorvsim_live_handles(), 1);
     QCOMPARE(callsOf("libzorv_close", m_sim->handleId()).size(), 1);
+}
+
+// Routines of a round larger than the pool wait for a thread; once Stop is pressed they end
+// without a single driver call, so the search is idle when the probes in flight return.
+void TestSearchDialog::routinesQueuedBehindStopCallNothing()
+{
+    QList<QPair<QString, QString>> coms;
+    QJsonArray serialPorts;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
+        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
+        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
+    }
+    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
+                                                   {"ExistedComFiles", choices(coms)}})
+                                                .toUtf8())
+                        .object();
+    w["serialPorts"] = serialPorts;
+    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+    zorvsim_set_delay("libzorv_open", 100);
+    // One thread: the rows after the first wait in the pool's queue.
+    QThreadPool &pool = libraryThreadPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+
+    ZorvSearchDialog dialog(QString(), nullptr);
+    button(dialog, "pbtnSearch")->click();
+    QVERIFY(waitForStatus(dialog, "ttyS0", "Проверяем"));
+    button(dialog, "pbtnStopSearch")->click();
+    QVERIFY(waitIdle(dialog));
+    QVERIFY(pool.waitForDone(20000));
+
+    // The dialog's own handle and the first row's routine, nobody else.
+    QCOMPARE(settingValues("RemoteServerAddr", m_sim->handleId()).size(), 2);
+    QStringList probed = settingValues("ComFile", m_sim->handleId());
+    probed.removeDuplicates();
+    QCOMPARE(probed, QStringList{"/dev/ttyS0"});
+    QCOMPARE(zorvsim_live_handles(), 1);
+    QCOMPARE(SimWorld::openConnections(), 0);
 }
 
 QTEST_MAIN(TestSearchDialog)

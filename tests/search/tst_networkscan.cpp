@@ -88,6 +88,41 @@ QStringList addressesOf(const QList<NetworkReply> &replies)
     return addresses;
 }
 
+// A network that answers one request without end: distinct replies in small batches, so that
+// loopback drops none of them.
+class Flood : public QObject
+{
+public:
+    explicit Flood(int count) : m_left(count)
+    {
+        m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
+            while (m_socket.hasPendingDatagrams()) {
+                QByteArray request(static_cast<int>(m_socket.pendingDatagramSize()), '\0');
+                m_socket.readDatagram(request.data(), request.size(), &m_to, &m_toPort);
+            }
+            if (m_to.isLoopback() && !m_batches.isActive())
+                m_batches.start(10);
+        });
+        connect(&m_batches, &QTimer::timeout, this, [this] {
+            for (int i = 0; i < 32 && m_left > 0; ++i, --m_left)
+                m_socket.writeDatagram(replyDatagram(10, 0, quint8(m_left / 256), quint8(m_left % 256), 0xB3, 0x15),
+                                       m_to, m_toPort);
+            if (m_left == 0)
+                m_batches.stop();
+        });
+    }
+
+    quint16 port() const { return m_socket.localPort(); }
+
+private:
+    QUdpSocket m_socket;
+    QTimer m_batches;
+    QHostAddress m_to;
+    quint16 m_toPort = 0;
+    int m_left;
+};
+
 } // namespace
 
 class TestNetworkScan : public QObject
@@ -106,6 +141,7 @@ private slots:
     void replyFields_data();
     void replyFields();
     void productionTargetsListOnlyIpv4Broadcasts();
+    void floodOfRepliesIsCut();
 };
 
 void TestNetworkScan::requestIsThePattern()
@@ -311,6 +347,16 @@ void TestNetworkScan::productionTargetsListOnlyIpv4Broadcasts()
         for (const QHostAddress &address : iface.broadcasts)
             QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
     }
+}
+
+// Replies past the limit are dropped with one failure line: each reply kept is probed later.
+void TestNetworkScan::floodOfRepliesIsCut()
+{
+    Flood flood(256 + 64);
+    const ScanResult result = scanOnPool(loopbackTargets({}, QHostAddress(QHostAddress::LocalHost), flood.port()));
+    QCOMPARE(result.replies.size(), 256);
+    QCOMPARE(result.progress.filter(QStringLiteral("Получен ответ")).size(), 256);
+    QCOMPARE(result.failures, QStringList{QStringLiteral("Ответов на сканирование больше 256: остальные пропущены")});
 }
 
 QTEST_GUILESS_MAIN(TestNetworkScan)

@@ -120,9 +120,11 @@ void TestForm::windowBeforeTheListsCome()
 {
     SimWorld sim;
     QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"RemoteServerAddr": "", "AutoTimeSyncTime": 300})")));
+    zorvsim_set_trace_threads(1);
     OpenedDialog d(sim);
 
-    // The constructor shows the window; the lists come from the event loop.
+    // The constructor shows the window; the lists are read on the pool and shown from the event
+    // loop.
     QVERIFY(d.dialog->isVisible());
     QVERIFY(d.dialog->isModal());
     QCOMPARE(d.dialog->windowTitle(), QStringLiteral("Свойства"));
@@ -134,7 +136,6 @@ void TestForm::windowBeforeTheListsCome()
     QVERIFY(!d.get<QLabel>("lbRemoteWarning")->isVisible());
     for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
-    QCOMPARE(sim.trace(), QStringList()); // nothing asked of the driver core yet
     // The groups cannot scroll sideways: they get the width they need.
     auto *contents = d.get<QWidget>("scrollAreaWidgetContents");
     QVERIFY(contents->width() >= contents->minimumSizeHint().width());
@@ -149,6 +150,16 @@ void TestForm::windowBeforeTheListsCome()
     QCOMPARE(d.get<QTimeEdit>("teAutoTimeSync")->time(), QTime(5, 0));
     for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
+    // Only the settings were read in place; every list came from another thread.
+    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
+    QStringList onGui;
+    for (const QString &call : sim.trace()) {
+        if (call.endsWith(gui))
+            onGui << call.section(QLatin1Char(' '), 1).section(QLatin1Char('('), 0, 0);
+    }
+    onGui.removeDuplicates();
+    QCOMPARE(onGui, QStringList{QStringLiteral("libzorv_get_settings")});
+    QVERIFY(sim.trace().size() > 1);
 }
 
 void TestForm::tabOrder()

@@ -103,7 +103,8 @@ private slots:
     void leavingRestoresWhatWasHeld();
     void failedReadIsSaidAndNeverWrittenOver_data();
     void failedReadIsSaidAndNeverWrittenOver();
-    void failedReadThenACheckStillRestoresNothing();
+    void failedReadThenACheckOrParametersWriteNothing_data();
+    void failedReadThenACheckOrParametersWriteNothing();
     void readFailingOnceIsRestoredAfterAWrite_data();
     void readFailingOnceIsRestoredAfterAWrite();
 };
@@ -247,22 +248,37 @@ void TestWaysOut::failedReadIsSaidAndNeverWrittenOver()
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")), QStringList());
 }
 
-void TestWaysOut::failedReadThenACheckStillRestoresNothing()
+void TestWaysOut::failedReadThenACheckOrParametersWriteNothing_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Проверка связи") << QStringLiteral("pbtnCheckConnection");
+    QTest::newRow("Параметры ККТ") << QStringLiteral("pbtnEcrParams");
+}
+
+void TestWaysOut::failedReadThenACheckOrParametersWriteNothing()
+{
+    QFETCH(QString, button);
     SimWorld sim;
     QVERIFY(setHandleSettings(sim, opening));
+    const QString before = sim.settingsJson();
     breakSettings(sim, QStringLiteral("a failure code"));
     OpenedDialog d(sim);
 
+    QString shown;
     const int code = execWith(d, [&] {
-        QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+        QTest::mouseClick(d.get<QPushButton>(button.toUtf8().constData()), Qt::LeftButton);
+        shown = d.get<QLineEdit>("leResult")->text();
         leave(d, QStringLiteral("Отмена"));
     });
     mendSettingsReading();
 
-    // Only the check wrote: there was no opening text to write back over it.
+    // Nothing could put the handle's settings back, so the defaults shown never replace them.
     QCOMPARE(code, int(QDialog::Rejected));
-    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 1);
+    QVERIFY2(shown.startsWith(QStringLiteral("Не удалось прочитать настройки драйвера: ")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("«ОК»")), qPrintable(shown));
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")), QStringList());
+    QCOMPARE(sim.calls(QStringLiteral("libzorv_open")), QStringList());
+    QCOMPARE(sim.settingsJson(), before);
 }
 
 void TestWaysOut::readFailingOnceIsRestoredAfterAWrite_data()

@@ -59,19 +59,11 @@ const char *silentBecause(const QString &function, Flow flow)
 }
 
 // Whether a failure in this mode can still leave nothing open: a close or destroy that fails
-// for ever cannot give back what it holds, and is then to be logged instead.
-bool cannotGiveBack(const QString &function, int from, int times)
+// for ever (from whichever call on) cannot give back what it holds, and is then to be logged.
+bool cannotGiveBack(const QString &function, int times)
 {
-    return from == 1 && times < 0 && isAnyOf(function, {"libzorv_close", "libzorv_destroy"});
+    return times < 0 && isAnyOf(function, {"libzorv_close", "libzorv_destroy"});
 }
-
-// Failures that the flows do not handle as they should yet, with the behaviour that is missing;
-// rows that fail only for such a reason are expected failures until that behaviour lands.
-const char *const UnreadSettingsGap = "a settings text that cannot be read is not said in leResult yet";
-const char *const CloseGap = "a failing close or destroy is neither tried a second time nor logged yet";
-const char *const RestoreGap = "a way out without ОК does not write the opening settings back yet";
-const char *const DefaultsGap =
-    "after a failed settings read the check and the parameters button write the defaults shown, which no way out puts back";
 
 QString functionOf(const QString &traceLine)
 {
@@ -254,23 +246,14 @@ void TestFaultSweep::faultInFlow()
     QVERIFY2(outcome.unexpected.isEmpty(), qPrintable(outcome.unexpected.join(QStringLiteral(", "))));
     QVERIFY2(failedOnce(run.trace, function), "the fault never fired: the flow took another way");
 
-    const bool givesBack = isAnyOf(function, {"libzorv_close", "libzorv_destroy"});
-    if (cannotGiveBack(function, from, times)) {
-        if (!run.log.contains(FaultText))
-            QEXPECT_FAIL("", CloseGap, Continue);
+    if (cannotGiveBack(function, times)) {
         QVERIFY2(run.log.contains(FaultText), "a close or destroy that failed was not logged");
     } else {
-        if (givesBack && (run.openConnections != 0 || run.liveHandles != 0))
-            QEXPECT_FAIL("", CloseGap, Continue);
         QVERIFY2(run.openConnections == 0 && run.liveHandles == 0,
                  qPrintable(QStringLiteral("left open: %1 connections, %2 handles").arg(run.openConnections).arg(run.liveHandles)));
     }
 
     if (!silentBecause(function, flow.flow)) {
-        if (where.isEmpty() && function == QLatin1String("libzorv_get_settings"))
-            QEXPECT_FAIL("", UnreadSettingsGap, Continue);
-        if (where.isEmpty() && givesBack)
-            QEXPECT_FAIL("", CloseGap, Continue);
         QVERIFY2(!where.isEmpty(), qPrintable(QStringLiteral("not shown; leResult: %1; boxes: %2")
                                                   .arg(outcome.results.join(" | "), outcome.boxes.join(" | "))));
     }
@@ -278,15 +261,8 @@ void TestFaultSweep::faultInFlow()
     // The driver core that refuses the write which would put the settings back leaves them
     // changed; that failure is shown like any other.
     const bool restoreRefused = function == QLatin1String("libzorv_set_settings") && from > 1;
-    if (flow.leavesWithoutOk && !restoreRefused) {
-        // These come with the properties dialog's own work; until then a flow that changes the
-        // settings without any fault changes them here too.
-        if (!run.restored && !m_clean.value(flow.flow).restored)
-            QEXPECT_FAIL("", RestoreGap, Continue);
-        else if (!run.restored && function == QLatin1String("libzorv_get_settings"))
-            QEXPECT_FAIL("", DefaultsGap, Continue);
+    if (flow.leavesWithoutOk && !restoreRefused)
         QVERIFY2(run.restored, "the handle's settings differ from those at opening");
-    }
 }
 
 QTEST_MAIN(TestFaultSweep)
