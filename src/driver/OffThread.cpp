@@ -2,7 +2,7 @@
 
 #include <QFutureWatcher>
 
-void detail::waitInEventLoop(const QFuture<void> &future)
+void waitInEventLoop(const QFuture<void> &future)
 {
     // The watcher reports the end as an event posted after everything the work posted before
     // it ended (its queued signals among them), so those have been handled when the loop

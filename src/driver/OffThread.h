@@ -13,12 +13,9 @@
 #include <type_traits>
 #include <utility>
 
-namespace detail {
-
-// Waits for the future in an event loop that sleeps until an event comes.
+// Waits for work already started on the pool in an event loop that sleeps until an event comes;
+// what the work posted before it ended has been handled when this returns.
 void waitInEventLoop(const QFuture<void> &future);
-
-} // namespace detail
 
 // The work must not touch widgets; it may throw any std::exception, which is rethrown here.
 template <typename Work>
@@ -34,7 +31,7 @@ auto runOffGuiThread(Work work) -> decltype(work())
                 failure = std::current_exception();
             }
         });
-        detail::waitInEventLoop(future);
+        waitInEventLoop(future);
         if (failure)
             std::rethrow_exception(failure);
     } else {
@@ -46,7 +43,7 @@ auto runOffGuiThread(Work work) -> decltype(work())
                 failure = std::current_exception();
             }
         });
-        detail::waitInEventLoop(future);
+        waitInEventLoop(future);
         if (failure)
             std::rethrow_exception(failure);
         return result;

@@ -364,7 +364,7 @@ void ZorvSettingsDialog::afterWindowsShown()
             loadMappings(m_shownJson);
             return;
         }
-        detail::waitInEventLoop(m_opening);
+        waitInEventLoop(m_opening);
         applyOpening();
         if (!m_openingListsRead)
             emit getSettingsError(m_openingListsFailure);
