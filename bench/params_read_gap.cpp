@@ -5,6 +5,7 @@
 #include "QuietOffscreen.h"
 
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 #include "params/ZorvParamsModelDelegate.h"
 
@@ -106,7 +107,8 @@ Sample ours()
     if (!connection.ok)
         return {};
     ZorvParamsDialog::forgetRememberedLayout();
-    ZorvParamsDialog dialog(connection.handle);
+    HandleExecutor dialogExecutor(connection.handle);
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QCoreApplication::processEvents();
     return expandAndWait(dialog.findChild<QTreeView *>(QStringLiteral("treeParams")));

@@ -37,8 +37,11 @@ constexpr int kMinNameColumnWidth = 300;
 
 } // namespace
 
-ZorvParamsDialog::ZorvParamsDialog(libzorv_handle handle, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::ZorvParamsDialog>()), m_handle(handle)
+ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::ZorvParamsDialog>())
+    , m_executor(executor)
+    , m_handle(executor.run([](libzorv_handle handle) { return handle; }))
 {
     ui->setupUi(this);
     setupExportMenu();

@@ -1,6 +1,8 @@
 // The device parameters editor: the parameter tree, saving, and the export and import of files.
 #pragma once
 
+#include "driver/HandleExecutor.h"
+
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
@@ -32,8 +34,9 @@ class ZorvParamsDialog : public QDialog
     Q_OBJECT
 
 public:
-    // handle: a connection already open, kept open by the caller while the dialog lives.
-    explicit ZorvParamsDialog(libzorv_handle handle, QWidget *parent = nullptr);
+    // executor: owns a handle whose connection is already open, kept open by the caller while
+    // the dialog lives.
+    explicit ZorvParamsDialog(HandleExecutor &executor, QWidget *parent = nullptr);
     ~ZorvParamsDialog() override;
 
     // The size and the expanded sections that the next dialog of this process opens with are
@@ -81,6 +84,8 @@ private:
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
+    HandleExecutor &m_executor;
+    // Until every call of the dialog runs as a sequence of the executor.
     libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
     std::unique_ptr<ProgressGuard> m_readProgress;

@@ -1,6 +1,7 @@
 // The parameters dialog on the simulated driver core: its form, saving, the locally-stored-settings
 // warning, leaving without saving and the Export menu.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "driver/DriverCalls.h"
@@ -75,7 +76,8 @@ void TestParamsDialog::cleanup()
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QAbstractItemModelTester tester(tree(&dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -123,7 +125,8 @@ void TestParamsDialog::exportMenuOffersJsonFirst()
     QFETCH(QStringList, filters);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QMenu *menu = button(&dialog, QStringLiteral("pbtnExport"))->menu();
     QVERIFY(menu);
@@ -161,7 +164,8 @@ void TestParamsDialog::saveWithoutLocalChangesClosesSilently()
     QFETCH(int, writes);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     if (changedNumber)
         QVERIFY(edit(&dialog, changedNumber, 7));
@@ -199,7 +203,8 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
     QFETCH(bool, saveFile);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
@@ -256,7 +261,8 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
 void TestParamsDialog::failedCommitKeepsDialogOpen()
 {
     ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
@@ -288,7 +294,8 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
 
     ConnectedDevice device;
     {
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(edit(&dialog, ShopNumber, 42));
@@ -309,7 +316,9 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")), QStringList());
 
-    ZorvParamsDialog again(device.handle());
+    HandleExecutor againExecutor(device.handle());
+
+    ZorvParamsDialog again(againExecutor);
     QCOMPARE(valueIndex(&again, ShopNumber).data().toInt(), 1);
     QCOMPARE(valueIndex(&again, OfdTimeout).data().toInt(), 30000);
 }
@@ -328,7 +337,8 @@ void TestParamsDialog::enterPressesNoButton()
     QFETCH(bool, editing);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);

@@ -1,6 +1,7 @@
 // What the parameters dialog shows of a large device: the filter field, changed values in bold,
 // a name column that fits its names, and the layout a dialog reopens with.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "support/ModalDriver.h"
@@ -101,7 +102,8 @@ void TestParamsDialogView::filterShowsMatchesOnly()
     QFETCH(QStringList, shown);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit *filter = filterField(&dialog);
@@ -128,7 +130,8 @@ void TestParamsDialogView::filterShowsMatchesOnly()
 void TestParamsDialogView::changeMadeWhileFilteredIsSaved()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type(filterField(&dialog), QStringLiteral("шрифт"));
@@ -153,7 +156,8 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
 {
     {
         ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!isBold(&dialog, ShopNumber));
@@ -172,7 +176,8 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
     }
     // Committed: the locally kept setting's warning shows over values no longer bold.
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(edit(&dialog, ShopNumber, 9));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
@@ -210,7 +215,8 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
 
     ConnectedDevice device(QStringLiteral(R"({"mapping": [{"section": "Р", "parameters": [
         {"number": 1, "name": "%1", "type": "int"}, {"number": 2, "name": "Б", "type": "int"}]}]})").arg(name));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.resize(dialogWidth, 556);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -243,7 +249,8 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     ConnectedDevice device;
     {
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(600, 556));
@@ -252,7 +259,8 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         type(filterField(&dialog), filterAtClose);
         dialog.reject();
     }
-    ZorvParamsDialog again(device.handle());
+    HandleExecutor againExecutor(device.handle());
+    ZorvParamsDialog again(againExecutor);
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.size(), QSize(900, 700));
@@ -264,7 +272,8 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     // Forgotten, a dialog opens as the first one did.
     ZorvParamsDialog::forgetRememberedLayout();
-    ZorvParamsDialog fresh(device.handle());
+    HandleExecutor freshExecutor(device.handle());
+    ZorvParamsDialog fresh(freshExecutor);
     QCOMPARE(fresh.size(), QSize(600, 556));
     QCOMPARE(shownRows(&fresh), everything);
 }

@@ -2,6 +2,7 @@
 // shown, and the save's writes and commit; the buttons that would start other driver work wait
 // meanwhile, and failures still reach the user.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "support/ModalDriver.h"
@@ -100,7 +101,8 @@ private slots:
 void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
@@ -135,7 +137,8 @@ void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
 void TestParamsDialogWork::readThatCannotBeDoneIsShown()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, 0x7fffffff);
@@ -164,7 +167,8 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
 void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
@@ -189,7 +193,8 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
 void TestParamsDialogWork::cancelledReadingLeavesTheRestForLater()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
@@ -260,7 +265,8 @@ void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
         if (refuseWrite)
             d.insert(QStringLiteral("refuseWrite"), QJsonArray{ShopNumber});
     }));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 42));
