@@ -104,6 +104,7 @@ void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_trace_threads(1);
@@ -140,6 +141,7 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, 0x7fffffff);
 
@@ -170,6 +172,7 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_delay("libzorv_read_device_setting", 100);
@@ -196,6 +199,7 @@ void TestParamsDialogWork::cancelledReadingLeavesTheRestForLater()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_delay("libzorv_read_device_setting", 150);
@@ -268,6 +272,7 @@ void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 42));
     QVERIFY(edit(&dialog, 2, 7000));
