@@ -3,6 +3,7 @@
 #include "ChoiceMap.h"
 #include "PortKeys.h"
 #include "SearchHandle.h"
+#include "SearchLog.h"
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
@@ -53,16 +54,6 @@ QString SearchRoutine::failureText(const std::exception &e)
     if (dynamic_cast<const DriverException *>(&e) || dynamic_cast<const UnknownException *>(&e))
         return QString::fromUtf8(e.what());
     return tr("Ошибка поиска: %1").arg(QString::fromUtf8(e.what()));
-}
-
-void SearchRoutine::logProgress(const QString &text)
-{
-    libzorv_log_write(kLogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
-}
-
-void SearchRoutine::logFailure(const QString &text)
-{
-    libzorv_log_write(kLogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
@@ -192,7 +183,7 @@ void SearchRoutine::searchTcp(libzorv_handle handle, const QStringList &models)
         return;
     emit updated(m_index, tr("Сканируем сеть..."));
     const QList<NetworkReply> replies =
-        scanNetwork(m_scanTargets(), {&SearchRoutine::logProgress, &SearchRoutine::logFailure}, m_canceled.get());
+        scanNetwork(m_scanTargets(), {&logProgress, &logFailure}, m_canceled.get());
     // Every reply is probed, so one row can report several devices.
     for (const NetworkReply &reply : replies) {
         if (isCanceled())

@@ -30,9 +30,6 @@ public:
 
     void run() override;
 
-    // One line in the driver core's log, at level 2 (progress) or 0 (failure).
-    static void logProgress(const QString &text);
-    static void logFailure(const QString &text);
     // The device text of an open connection; empty, with the connection closed, when the
     // device does not answer the state query (its description then goes to *failure: closing
     // clears it in the handle).

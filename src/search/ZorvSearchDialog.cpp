@@ -5,6 +5,7 @@
 #include "ChoiceMap.h"
 #include "PortKeys.h"
 #include "SearchHandle.h"
+#include "SearchLog.h"
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
 #include "SearchRoutine.h"
@@ -112,7 +113,7 @@ template <typename Handler> void ZorvSearchDialog::guarded(int row, Handler hand
 
 void ZorvSearchDialog::onHandlerFailure(int row, const QString &text)
 {
-    SearchRoutine::logFailure(text);
+    logFailure(text);
     if (row >= 0)
         m_model->setRowFailed(row, text);
     if (m_searching && m_runningRows.isEmpty())
