@@ -1,4 +1,4 @@
-// The search of one channel for a cash register, run on the library's own thread pool.
+// The search of one channel for a cash register, run on a thread of the search's own pool.
 #pragma once
 
 #include "NetworkScan.h"

@@ -9,9 +9,9 @@
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
 #include "SearchRoutine.h"
+#include "SearchThreads.h"
 #include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
-#include "driver/ThreadPool.h"
 
 #include <QCloseEvent>
 #include <QMetaType>
@@ -157,6 +157,11 @@ void ZorvSearchDialog::setScanTargets(ScanTargetsSource scanTargets)
     m_scanTargets = std::move(scanTargets);
 }
 
+void ZorvSearchDialog::setThreadLimit(int limit)
+{
+    m_threadLimit = std::clamp(limit, 1, kSearchMaxThreads);
+}
+
 void ZorvSearchDialog::setIdle(bool idle)
 {
     // "Отмена" also stops a search that runs.
@@ -205,17 +210,19 @@ void ZorvSearchDialog::startRound()
     endSearch();
 }
 
-// Every checked row of the round at once: the library's pool has a thread for each probe that
-// waits on its wire.
+// Every checked row of the round at once, the longest chains first: a thread for each routine,
+// as its probes wait on their wires.
 void ZorvSearchDialog::startRoutines()
 {
     m_cancel = std::make_shared<std::atomic_bool>(false);
-    const QList<SearchModelItem *> items = m_model->items();
-    for (int i = 0; i < items.size(); ++i) {
-        const SearchModelItem *item = items.at(i);
-        if (!item->checked || item->stage() != m_searchRound)
-            continue;
-        auto *routine = new SearchRoutine(i, item->searchSettings(), m_remoteServerAddr, m_cancel, m_scanTargets);
+    const QList<int> rows = m_model->roundRows(m_searchRound);
+    if (rows.isEmpty())
+        return;
+    QThreadPool &pool = searchThreadPool();
+    pool.setMaxThreadCount(std::clamp(int(rows.size()), 1, m_threadLimit));
+    for (const int i : rows) {
+        auto *routine = new SearchRoutine(i, m_model->item(i)->searchSettings(), m_remoteServerAddr, m_cancel,
+                                          m_scanTargets);
         connect(routine, &SearchRoutine::iteration, this, &ZorvSearchDialog::onSearchRoutineIteration);
         connect(routine, &SearchRoutine::started, this, &ZorvSearchDialog::onSearchRoutineStarted);
         connect(routine, &SearchRoutine::updated, this, &ZorvSearchDialog::onSearchRoutineUpdated);
@@ -226,7 +233,7 @@ void ZorvSearchDialog::startRoutines()
         connect(routine, &SearchRoutine::found, this, &ZorvSearchDialog::onSearchRoutineFound,
                 Qt::BlockingQueuedConnection);
         m_runningRows.insert(i);
-        libraryThreadPool().start(routine);
+        pool.start(routine);
     }
 }
 
