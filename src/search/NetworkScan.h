@@ -16,7 +16,7 @@ QByteArray discoveryPattern();
 constexpr quint16 DiscoveryPort = 703;
 
 struct NetworkReply {
-    QString address; // from the reply's contents, not from its sender
+    QString address; // from the reply's contents, which must be its sender's
     quint16 port = 0;
     QString text;
 };
@@ -49,7 +49,9 @@ struct ScanLog {
     std::function<void(const QString &)> failure;
 };
 
-// Sends the requests, listens for one second and returns the replies ordered by address text.
+// Sends the requests, listens for one second and returns the replies, one per address and port,
+// ordered by address and port; a reply that states another address than its sender's is skipped
+// with a failure line.
 // Runs on the calling thread, which owns the socket throughout and sleeps in a local event loop
 // while it listens.
 // A socket that cannot bind, or that sends no request at all, is one failure line and ends the

@@ -503,8 +503,8 @@ void TestSearchDialog::tcpDeviceAnsweringTwiceIsListedOnce()
         QCOMPARE(resultTexts(dialog), (QStringList{a, b}));
         QCOMPARE(rowStatus(dialog), QStringList{"Найдено!"});
     }
-    // Both answers of the first device were probed; the second found it again.
-    QCOMPARE(searchLog().filter("ККТ найдена по TCP/IP [127.0.0.2]").size(), 2 * 2);
+    // The second answer of the first device is not probed again; the second search found it again.
+    QCOMPARE(searchLog().filter("ККТ найдена по TCP/IP [127.0.0.2]").size(), 2);
 
     clickResult(results(dialog), 1);
     QCOMPARE(dialog.selectedSettings(), (SettingsMap{{"Port", "2"}, {"IPAddress", "127.0.0.3"},
