@@ -152,7 +152,7 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
 {
     m_settings[Key::Model] = model;
     m_settings[Key::BaudRate] = speed;
-    emit iteration(m_index, m_settings);
+    tellProbe({Key::BaudRate});
     applyProbe(handle, {isUsb() ? Key::UsbDevicePath : Key::ComFile, Key::BaudRate});
     if (libzorv_open(handle) < 0) {
         const int code = libzorv_error_code(handle);
@@ -172,7 +172,7 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
         return LineProbe::Opened;
     }
     logProgress(foundLine(speed, info));
-    emit found(m_index, info);
+    tellFound(info);
     closeProbeConnection(handle);
     return LineProbe::Found;
 }
@@ -201,7 +201,7 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
         m_settings[Key::IPAddress] = reply.address;
         m_settings[Key::IPPort] = QString::number(reply.port);
         m_settings[Key::Model] = model;
-        emit iteration(m_index, m_settings);
+        tellProbe({Key::IPAddress, Key::IPPort});
         applyProbe(handle, {Key::IPAddress, Key::IPPort});
         QString failure;
         QString info;
@@ -214,10 +214,33 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
             continue;
         }
         logProgress(tr("ККТ найдена по TCP/IP [%1] (%2)").arg(reply.address, info));
-        emit found(m_index, info);
+        tellFound(info);
         closeProbeConnection(handle);
         return;
     }
+}
+
+// The row shows what a probe aims at (the speed, or the address and port), not the model: a
+// probe that only tries another model is not told, which spares the window a wake-up per probe.
+void SearchRoutine::tellProbe(const QStringList &shownKeys)
+{
+    const bool shownChanged = std::any_of(shownKeys.begin(), shownKeys.end(), [this](const QString &key) {
+        return !m_told.contains(key) || m_told.value(key) != m_settings.value(key);
+    });
+    if (!shownChanged)
+        return;
+    m_told = m_settings;
+    emit iteration(m_index, m_settings);
+}
+
+// The dialog takes a found device's settings from the last iteration: they are told in full first.
+void SearchRoutine::tellFound(const QString &info)
+{
+    if (m_told != m_settings) {
+        m_told = m_settings;
+        emit iteration(m_index, m_settings);
+    }
+    emit found(m_index, info);
 }
 
 bool SearchRoutine::isUsb() const

@@ -273,9 +273,11 @@ void TestSearchRoutine::usbQueryFailureTriesTheOtherModelsAtThatSpeedOnly()
     Recorder recorder(routine);
     runRoutine(routine);
 
-    QCOMPARE(recorder.iterationValues("Model"), (QStringList{"61", "62", "63"}));
-    QCOMPARE(recorder.iterationValues("BaudRate"), (QStringList{"115200", "115200", "115200"}));
+    QCOMPARE(settingValues("Model", m_sim->handleId()), (QStringList{"61", "62", "63"}));
+    QCOMPARE(settingValues("BaudRate", m_sim->handleId()), (QStringList{"115200", "115200", "115200"}));
     QCOMPARE(settingValues("UsbDevicePath", m_sim->handleId()), (QStringList{"auto", "auto", "auto"}));
+    // The row shows the speed, the same for all three: told once.
+    QCOMPARE(recorder.iterationValues("BaudRate"), QStringList{"115200"});
     QCOMPARE(callsOf("libzorv_query_data", m_sim->handleId()).size(), 1);
     QVERIFY(recorder.ofKind("found").isEmpty());
     // The query's own failure is told, not what closing left behind.
@@ -476,9 +478,11 @@ void TestSearchRoutine::tcpProbesEveryReply()
                                                     {"IPPort", QString::number(first.tcpPort())}, {"Model", "61"}}));
     QCOMPARE(recorder.foundWith.at(1), (SettingsMap{{"Port", "2"}, {"IPAddress", "127.0.0.3"},
                                                     {"IPPort", QString::number(second.tcpPort())}, {"Model", "63"}}));
-    QCOMPARE(recorder.iterationValues("IPAddress"),
+    QCOMPARE(settingValues("IPAddress", m_sim->handleId()),
              (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4", "127.0.0.4"}));
-    QCOMPARE(settingValues("IPAddress", m_sim->handleId()), recorder.iterationValues("IPAddress"));
+    // Each address is told once, and a found device's probe in full before its found.
+    QCOMPARE(recorder.iterationValues("IPAddress"), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.4"}));
+    QCOMPARE(recorder.iterationValues("Model"), (QStringList{"61", "61", "63", "61"}));
 
     const QStringList log = searchLog();
     QCOMPARE(log.filter("Сканируем сеть"), (QStringList{"2 [ПОИСК] Сканируем сеть lo (127.0.0.2,127.0.0.3,127.0.0.5)...",
