@@ -15,11 +15,11 @@
 
 #include <QApplication>
 #include <QRegularExpression>
-#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -159,8 +159,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     quietOffscreen();
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    sched_getaffinity(0, sizeof cores, &cores);
     std::printf("search pool: a thread per routine of a round, up to %d; %d cores; every probe %d ms\n",
-                kSearchMaxThreads, QThread::idealThreadCount(), ProbeMs);
+                kSearchMaxThreads, CPU_COUNT(&cores), ProbeMs);
     using SearchBench::Ports;
     bool met = true;
     for (const int ports : {8, 32, 128})

@@ -64,6 +64,24 @@ QString world(const QJsonObject &lists, const QJsonArray &devices = {})
     return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
 }
 
+// Serial ports /dev/ttyS0 to ttyS<count - 1>, all free with nothing on them, and no other row.
+QString freeSerialPorts(int count)
+{
+    QList<QPair<QString, QString>> coms;
+    QJsonArray serialPorts;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
+        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
+        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
+    }
+    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
+                                                   {"ExistedComFiles", choices(coms)}})
+                                                .toUtf8())
+                        .object();
+    w["serialPorts"] = serialPorts;
+    return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
+}
+
 QJsonObject device(int model, const QString &name, const QJsonObject &channel)
 {
     return QJsonObject{{"model", model}, {"name", name}, {"serial", "42"}, {"version", "3.0"}, {"fiscal", false},
@@ -927,19 +945,7 @@ void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
 // without a single driver call, so the search is idle when the probes in flight return.
 void TestSearchDialog::routinesQueuedBehindStopCallNothing()
 {
-    QList<QPair<QString, QString>> coms;
-    QJsonArray serialPorts;
-    for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
-        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
-        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
-    }
-    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
-                                                   {"ExistedComFiles", choices(coms)}})
-                                                .toUtf8())
-                        .object();
-    w["serialPorts"] = serialPorts;
-    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+    m_sim = std::make_unique<SimWorld>(freeSerialPorts(3));
     zorvsim_set_delay("libzorv_open", 100);
     // One thread: the rows after the first wait in the pool's queue.
     ZorvSearchDialog dialog(QString(), nullptr);
@@ -966,19 +972,7 @@ void TestSearchDialog::routinesQueuedBehindStopCallNothing()
 void TestSearchDialog::bigRoundRunsAtOnceBesideOtherWork()
 {
     constexpr int Rows = kLibraryPoolThreads + 6;
-    QList<QPair<QString, QString>> coms;
-    QJsonArray serialPorts;
-    for (int i = 0; i < Rows; ++i) {
-        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
-        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
-        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
-    }
-    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
-                                                   {"ExistedComFiles", choices(coms)}})
-                                                .toUtf8())
-                        .object();
-    w["serialPorts"] = serialPorts;
-    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+    m_sim = std::make_unique<SimWorld>(freeSerialPorts(Rows));
     // Every row tries 3 speeds with 2 models: a chain of six probes that nothing answers.
     zorvsim_set_delay("libzorv_open", 150);
     ZorvSearchDialog dialog(QString(), nullptr);
