@@ -20,9 +20,6 @@ constexpr int PatternSize = 90;
 constexpr int ReplyHeaderSize = PatternSize + 6;
 constexpr int ListenMs = 1000;
 constexpr int CancelCheckMs = 100;
-// Every reply kept is probed and logged: a network that answers without end must not make the
-// search endless or its log unbounded. No real network has this many registers.
-constexpr int MaxReplies = 256;
 
 constexpr std::array<char, PatternSize> makePattern()
 {
@@ -39,6 +36,11 @@ constexpr std::array<char, PatternSize> Pattern = makePattern();
 QString tr(const char *text)
 {
     return QCoreApplication::translate("NetworkScan", text);
+}
+
+quint32 ipv4Of(const QString &address)
+{
+    return QHostAddress(address).toIPv4Address();
 }
 
 QString decodeCp866(const QByteArray &bytes)
@@ -80,74 +82,8 @@ int sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const Sc
     return sent;
 }
 
-quint32 ipv4Of(const QString &address)
-{
-    return QHostAddress(address).toIPv4Address();
-}
-
-// The replies of one scan: one per address and port, each from the address it states, at most
-// MaxReplies of them. A reply that names another address than its sender's is skipped: it would
-// steer the probes at any host. Every line written is bounded as well.
-class ReplyList
-{
-public:
-    explicit ReplyList(const ScanLog &log) : m_log(log) {}
-
-    void take(const QByteArray &datagram, const QHostAddress &sender)
-    {
-        const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram);
-        if (!reply)
-            return;
-        bool senderIsIpv4 = false;
-        const quint32 from = sender.toIPv4Address(&senderIsIpv4);
-        if (!senderIsIpv4 || from != ipv4Of(reply->address)) {
-            skipForged(*reply, sender);
-            return;
-        }
-        const QPair<quint32, quint16> key(from, reply->port);
-        if (m_seen.contains(key))
-            return;
-        if (m_replies.size() >= MaxReplies) {
-            if (!m_overflowed)
-                m_log.failure(tr("Ответов на сканирование больше %1: остальные пропущены").arg(MaxReplies));
-            m_overflowed = true;
-            return;
-        }
-        m_seen.insert(key);
-        m_replies << *reply;
-        m_log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
-    }
-
-    // By address, then port, as numbers.
-    QList<NetworkReply> sorted() const
-    {
-        QList<NetworkReply> replies = m_replies;
-        std::sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
-            return qMakePair(ipv4Of(a.address), a.port) < qMakePair(ipv4Of(b.address), b.port);
-        });
-        return replies;
-    }
-
-private:
-    void skipForged(const NetworkReply &reply, const QHostAddress &sender)
-    {
-        ++m_forged;
-        if (m_forged <= MaxReplies)
-            m_log.failure(tr("Ответ на сканирование от %1 указывает другой адрес (%2): пропущен")
-                              .arg(sender.toString(), reply.address));
-        else if (m_forged == MaxReplies + 1)
-            m_log.failure(tr("Ответов с чужим адресом больше %1: остальные пропущены").arg(MaxReplies));
-    }
-
-    const ScanLog &m_log;
-    QList<NetworkReply> m_replies;
-    QSet<QPair<quint32, quint16>> m_seen;
-    bool m_overflowed = false;
-    int m_forged = 0;
-};
-
 // Reads every datagram waiting; false when the socket fails to give one.
-bool readPending(QUdpSocket &socket, ReplyList &replies)
+bool readPending(QUdpSocket &socket, DiscoveryReplies &replies)
 {
     while (socket.hasPendingDatagrams()) {
         QByteArray datagram(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
@@ -164,7 +100,7 @@ bool readPending(QUdpSocket &socket, ReplyList &replies)
 // refused send, Qt takes the wait's time-out for a failure and closes the socket.)
 QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const std::atomic_bool *canceled)
 {
-    ReplyList replies(log);
+    DiscoveryReplies replies(log);
     QEventLoop loop;
     bool failed = false;
     const auto fail = [&] {
@@ -204,6 +140,55 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
 }
 
 } // namespace
+
+DiscoveryReplies::DiscoveryReplies(ScanLog log)
+    : m_log(std::move(log))
+{
+}
+
+void DiscoveryReplies::take(const QByteArray &datagram, const QHostAddress &sender)
+{
+    const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram);
+    if (!reply)
+        return;
+    bool senderIsIpv4 = false;
+    const quint32 from = sender.toIPv4Address(&senderIsIpv4);
+    if (!senderIsIpv4 || from != ipv4Of(reply->address)) {
+        skipForged(*reply, sender);
+        return;
+    }
+    const QPair<quint32, quint16> key(from, reply->port);
+    if (m_seen.contains(key))
+        return;
+    if (m_replies.size() >= MaxDiscoveryReplies) {
+        if (!m_overflowed)
+            m_log.failure(tr("Ответов на сканирование больше %1: остальные пропущены").arg(MaxDiscoveryReplies));
+        m_overflowed = true;
+        return;
+    }
+    m_seen.insert(key);
+    m_replies << *reply;
+    m_log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
+}
+
+QList<NetworkReply> DiscoveryReplies::sorted() const
+{
+    QList<NetworkReply> replies = m_replies;
+    std::sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
+        return qMakePair(ipv4Of(a.address), a.port) < qMakePair(ipv4Of(b.address), b.port);
+    });
+    return replies;
+}
+
+void DiscoveryReplies::skipForged(const NetworkReply &reply, const QHostAddress &sender)
+{
+    ++m_forged;
+    if (m_forged <= MaxDiscoveryReplies)
+        m_log.failure(tr("Ответ на сканирование от %1 указывает другой адрес (%2): пропущен")
+                          .arg(sender.toString(), reply.address));
+    else if (m_forged == MaxDiscoveryReplies + 1)
+        m_log.failure(tr("Ответов с чужим адресом больше %1: остальные пропущены").arg(MaxDiscoveryReplies));
+}
 
 QByteArray discoveryPattern()
 {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -47,6 +49,33 @@ std::optional<NetworkReply> parseDiscoveryReply(const QByteArray &datagram);
 struct ScanLog {
     std::function<void(const QString &)> progress;
     std::function<void(const QString &)> failure;
+};
+
+// Every reply kept is probed and logged: a network that answers without end must not make the
+// search endless or its log unbounded. No real network has this many registers.
+constexpr int MaxDiscoveryReplies = 256;
+
+// The replies of one scan as they come: one per address and port, each from the address it
+// states, at most MaxDiscoveryReplies. A reply that states another address than its sender's
+// is skipped with a failure line (it would steer the probes at any host); those lines are
+// bounded as well, and so is every other line written.
+class DiscoveryReplies
+{
+public:
+    explicit DiscoveryReplies(ScanLog log);
+
+    void take(const QByteArray &datagram, const QHostAddress &sender);
+    // By address, then port, as numbers.
+    QList<NetworkReply> sorted() const;
+
+private:
+    void skipForged(const NetworkReply &reply, const QHostAddress &sender);
+
+    const ScanLog m_log;
+    QList<NetworkReply> m_replies;
+    QSet<QPair<quint32, quint16>> m_seen;
+    bool m_overflowed = false;
+    int m_forged = 0;
 };
 
 // Sends the requests, listens for one second and returns the replies, one per address and port,
