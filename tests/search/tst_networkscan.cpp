@@ -145,6 +145,8 @@ private slots:
     void replyFields_data();
     void replyFields();
     void productionTargetsListOnlyIpv4Broadcasts();
+    void replyMustComeFromItsAddress_data();
+    void replyMustComeFromItsAddress();
     void floodOfRepliesIsCut_data();
     void floodOfRepliesIsCut();
 };
@@ -355,6 +357,33 @@ void TestNetworkScan::productionTargetsListOnlyIpv4Broadcasts()
         for (const QHostAddress &address : iface.broadcasts)
             QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);
     }
+}
+
+void TestNetworkScan::replyMustComeFromItsAddress_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("its own address") << "10.0.0.7" << true;
+    QTest::newRow("its own address, IPv4 in IPv6") << "::ffff:10.0.0.7" << true;
+    QTest::newRow("a neighbour") << "10.0.0.8" << false;
+    QTest::newRow("an IPv6 host") << "fd00::7" << false;
+    QTest::newRow("no address") << "" << false;
+}
+
+void TestNetworkScan::replyMustComeFromItsAddress()
+{
+    QStringList progress;
+    QStringList failures;
+    DiscoveryReplies replies({[&](const QString &t) { progress << t; }, [&](const QString &t) { failures << t; }});
+    QFETCH(QString, sender);
+    replies.take(replyDatagram(10, 0, 0, 7, 0xB3, 0x15), QHostAddress(sender));
+
+    QFETCH(bool, kept);
+    QCOMPARE(addressesOf(replies.sorted()), kept ? QStringList{"10.0.0.7"} : QStringList());
+    QCOMPARE(progress.size(), kept ? 1 : 0);
+    QCOMPARE(failures, kept ? QStringList()
+                            : QStringList{QStringLiteral("Ответ на сканирование от %1 указывает другой адрес (10.0.0.7): пропущен")
+                                              .arg(QHostAddress(sender).toString())});
 }
 
 void TestNetworkScan::floodOfRepliesIsCut_data()
