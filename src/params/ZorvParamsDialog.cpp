@@ -9,6 +9,8 @@
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "platform/WindowPlacement.h"
+#include "widgets/KeyboardUse.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,6 +48,8 @@ ZorvParamsDialog::ZorvParamsDialog(libzorv_handle handle, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setupTree();
     restoreLayout();
+    keyboard::openEditorOnEnter(ui->treeParams);
+    platform::keepWithinScreen(this);
 }
 
 ZorvParamsDialog::~ZorvParamsDialog()

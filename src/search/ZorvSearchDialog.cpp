@@ -11,6 +11,8 @@
 #include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
 #include "driver/ThreadPool.h"
+#include "platform/WindowPlacement.h"
+#include "widgets/KeyboardUse.h"
 
 #include <QCloseEvent>
 #include <QMetaType>
@@ -84,8 +86,15 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     m_resultsTimer.setSingleShot(true);
     m_resultsTimer.setInterval(ResultsShownMs);
     connect(&m_resultsTimer, &QTimer::timeout, this, [this] { guarded(-1, [this] { showResults(); }); });
+    // Enter searches until a result is current, then takes it; the arrows make a result current.
+    keyboard::makeDefaultWhileEnabled(ui->pbtnOk, ui->pbtnSearch);
+    connect(ui->twResult, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && ui->twResult->isEnabled())
+            on_twResult_cellClicked(row, column);
+    });
     setIdle(true);
     adjustSize();
+    platform::keepWithinScreen(this);
 }
 
 // Routines still running stop at their next probe; Qt drops what they still send here.

@@ -211,9 +211,10 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
     ConnectedDevice device(QStringLiteral(R"({"mapping": [{"section": "Р", "parameters": [
         {"number": 1, "name": "%1", "type": "int"}, {"number": 2, "name": "Б", "type": "int"}]}]})").arg(name));
     ZorvParamsDialog dialog(device.handle());
-    dialog.resize(dialogWidth, 556);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Shown first: a window is no wider than the screen when it opens.
+    dialog.resize(dialogWidth, 556);
     QTreeView *view = tree(&dialog);
     const int width = view->columnWidth(0);
     const int half = view->viewport()->width() / 2;
@@ -247,7 +248,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(600, 556));
-        dialog.resize(900, 700);
+        dialog.resize(700, 500);
         tree(&dialog)->expand(tree(&dialog)->model()->index(3, 0));
         type(filterField(&dialog), filterAtClose);
         dialog.reject();
@@ -255,7 +256,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
     ZorvParamsDialog again(device.handle());
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
-    QCOMPARE(again.size(), QSize(900, 700));
+    QCOMPARE(again.size(), QSize(700, 500));
     QStringList expected = everything;
     expected[3] = QStringLiteral("Печать+: 60 61 62 63 64 65 66 67");
     QCOMPARE(shownRows(&again), expected);
