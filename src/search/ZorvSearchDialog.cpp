@@ -12,6 +12,7 @@
 #include "driver/SettingsKeys.h"
 #include "driver/ThreadPool.h"
 #include "platform/WindowPlacement.h"
+#include "widgets/Announcements.h"
 #include "widgets/KeyboardUse.h"
 
 #include <QCloseEvent>
@@ -82,6 +83,7 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     ui->twResult->setColumnWidth(0, FirstColumnWidth);
     ui->twPorts->verticalHeader()->hide();
     ui->twResult->verticalHeader()->hide();
+    announcements::announceChanges(ui->twPorts);
     connect(m_model, &SearchPortModel::itemCheckStateChanged, this, &ZorvSearchDialog::onItemCheckStateChanged);
     m_resultsTimer.setSingleShot(true);
     m_resultsTimer.setInterval(ResultsShownMs);

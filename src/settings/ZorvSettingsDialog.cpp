@@ -54,6 +54,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     ui->lbRemoteWarning->hide();
     // Enter there takes the address in (it may reload the lists) and leaves the dialog open.
     keyboard::keepEnterInField(ui->leRemoteAddr);
+    keyboard::keepFocusInView(ui->scrollArea);
 
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);

@@ -1,10 +1,12 @@
 #include "KeyboardUse.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace keyboard {
 
@@ -104,6 +106,14 @@ void openEditorOnEnter(QAbstractItemView *view)
 void makeDefaultWhileEnabled(QPushButton *preferred, QPushButton *fallback)
 {
     preferred->installEventFilter(new DefaultWhileEnabled(preferred, fallback));
+}
+
+void keepFocusInView(QScrollArea *area)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
 }
 
 void useCyrillicOk(QDialogButtonBox *box)

@@ -4,6 +4,7 @@
 class QAbstractItemView;
 class QDialogButtonBox;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace keyboard {
@@ -18,6 +19,10 @@ void openEditorOnEnter(QAbstractItemView *view);
 
 // preferred is the dialog's default button while it is enabled, fallback while it is not.
 void makeDefaultWhileEnabled(QPushButton *preferred, QPushButton *fallback);
+
+// A field of the area that gets the focus, from outside the area too (Tab from the last button
+// round to the first field, an Alt+letter), is scrolled into view.
+void keepFocusInView(QScrollArea *area);
 
 // The box's OK reads "ОК" in Cyrillic, as in the properties dialog, whatever Qt's catalogue says.
 void useCyrillicOk(QDialogButtonBox *box);

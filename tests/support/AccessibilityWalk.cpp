@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeySequence>
@@ -90,6 +92,13 @@ void walk(QAccessibleInterface *iface, QStringList *unnamed)
 {
     if (!iface || !iface->isValid() || iface->state().invisible)
         return;
+    // A closed list's popup, and the editor inside a combo or spin box, which speaks as its box.
+    if (QObject *object = iface->object()) {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (widget && (!widget->isVisible() || qobject_cast<QComboBox *>(widget->parentWidget())
+                       || qobject_cast<QAbstractSpinBox *>(widget->parentWidget())))
+            return;
+    }
     const QAccessible::Role role = iface->role();
     if (isCell(role)) {
         if (!speakable(iface->text(QAccessible::Name)) && cellShowsSomething(iface))
