@@ -8,9 +8,7 @@
 #include "cliche/FontInClicheDialog.h"
 #include "cliche/LineFeedInClicheDialog.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
-#include "driver/DriverCalls.h"
-#include "driver/Settings.h"
-#include "params/ZorvParamsDialog.h"
+#include "params/ParamsDialogTest.h"
 #include "platform/WindowPlacement.h"
 #include "search/ZorvSearchDialog.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -111,23 +109,15 @@ void ScreenFitTest::searchDialog()
 
 void ScreenFitTest::parametersDialog()
 {
-    SimWorld world;
-    Settings settings;
-    settings.setModel(61);
-    settings.setPort(0);
-    settings.setComFile(QStringLiteral("/dev/ttyS0"));
-    settings.setBaudRate(57600);
-    writeSettings(world.handle(), settings);
-    callChecked(world.handle(), libzorv_open);
+    ConnectedDevice device;
     {
-        ZorvParamsDialog dialog(world.handle());
+        ZorvParamsDialog dialog(device.handle());
         QVERIFY(shown(&dialog));
         const QStringList out =
             outOfView(&dialog, {"leFilter", "treeParams", "pbtnImport", "pbtnExport", "pbtnApply", "pbtnClose"});
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
     }
     ZorvParamsDialog::forgetRememberedLayout();
-    libzorv_close(world.handle());
 }
 
 void ScreenFitTest::aboutDialog()
