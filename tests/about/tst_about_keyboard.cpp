@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -91,6 +92,13 @@ void TestAboutKeyboard::tabReachesTheLinksTheTableAndOk()
     QCOMPARE(focusName(), QStringLiteral("link_1"));
     QVERIFY(tabTo(QStringLiteral("bbox")));
     QCOMPARE(m_browser.opened.size(), 1);
+    // The headings' Alt+letters lead to what they name.
+    pressMnemonic(dialog.findChild<QLabel *>(QStringLiteral("label"))->text());
+    QCOMPARE(focusName(), QStringLiteral("tree_license"));
+    pressMnemonic(dialog.findChild<QLabel *>(QStringLiteral("label_1"))->text());
+    QCOMPARE(focusName(), QStringLiteral("link_1"));
+    QCOMPARE(AccessibilityWalk::repeatedMnemonics(&dialog), QStringList());
+    QVERIFY(tabTo(QStringLiteral("bbox")));
     press(Qt::Key_Return);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
