@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 
@@ -11,15 +12,14 @@ namespace KeyPresses {
 // Presses the Alt+letter that the text's "&" marks, in the window that has the focus.
 inline void pressMnemonic(const QString &text)
 {
-    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
     QWidget *target = QApplication::focusWidget();
-    if (mnemonic.isEmpty() || !target)
+    const int mark = QKeySequence::mnemonic(text).isEmpty() ? -1 : text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+    if (mark < 0 || !target)
         return;
-    const int combined = mnemonic[0];
-    const int key = combined & ~Qt::KeyboardModifierMask;
-    // With its text: QTest cannot tell the text of a key beyond ASCII (a Cyrillic letter).
-    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key), QString(QChar(key)).toLower(),
-                        Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+    // A letter's key is its capital; the text goes with it, as QTest cannot tell it beyond ASCII.
+    const QChar letter = text.at(mark + 1);
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(letter.toUpper().unicode()), QString(letter.toLower()),
+                        Qt::AltModifier);
 }
 
 // Presses a key where the focus is.
