@@ -163,7 +163,9 @@ void TestKeyboard::keys()
     QVERIFY(open(d));
     auto *model = d.get<QComboBox>("cmbModel");
     const int modelBefore = model->currentIndex();
-    d.get<QWidget>(qPrintable(focus))->setFocus();
+    // A button had the focus before: ОК is the default again once a field has it.
+    d.get<QWidget>("pbtnAbout")->setFocus(Qt::TabFocusReason);
+    d.get<QWidget>(qPrintable(focus))->setFocus(Qt::TabFocusReason);
 
     const QStringList parts = keys.split(QLatin1Char('|'));
     if (!parts.first().isEmpty()) {
