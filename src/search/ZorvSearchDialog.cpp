@@ -88,10 +88,11 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     m_resultsTimer.setSingleShot(true);
     m_resultsTimer.setInterval(ResultsShownMs);
     connect(&m_resultsTimer, &QTimer::timeout, this, [this] { guarded(-1, [this] { showResults(); }); });
-    // Enter searches until a result is current, then takes it; the arrows make a result current.
+    // Enter searches until a result is current, then takes it; the arrows make a result current
+    // (only the user's: the rows a new search removes move the current row too).
     keyboard::makeDefaultWhileEnabled(ui->pbtnOk, ui->pbtnSearch);
     connect(ui->twResult, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        if (row >= 0 && ui->twResult->isEnabled())
+        if (row >= 0 && ui->twResult->hasFocus())
             on_twResult_cellClicked(row, column);
     });
     setIdle(true);
