@@ -6,7 +6,7 @@
 
 #include "ui_DialogAbout.h"
 
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

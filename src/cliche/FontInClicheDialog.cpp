@@ -3,7 +3,7 @@
 
 #include "ui_FontInClicheDialog.h"
 
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 FontInClicheDialog::FontInClicheDialog(QWidget *parent)
     : QDialog(parent)

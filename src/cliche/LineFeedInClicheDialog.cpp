@@ -3,7 +3,7 @@
 
 #include "ui_LineFeedInClicheDialog.h"
 
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 LineFeedInClicheDialog::LineFeedInClicheDialog(QWidget *parent)
     : QDialog(parent)

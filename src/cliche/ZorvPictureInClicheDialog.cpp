@@ -5,7 +5,7 @@
 
 #include "ui_ZorvPictureInClicheDialog.h"
 
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
 #include "platform/WindowPlacement.h"
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 #include <QApplication>
 #include <QEvent>

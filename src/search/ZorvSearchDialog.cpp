@@ -13,8 +13,8 @@
 #include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
 #include "platform/WindowPlacement.h"
-#include "widgets/Announcements.h"
-#include "widgets/KeyboardUse.h"
+#include "platform/Announcements.h"
+#include "platform/KeyboardUse.h"
 
 #include <QCloseEvent>
 #include <QMetaType>

@@ -10,7 +10,7 @@
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
-#include "widgets/KeyboardUse.h"
+#include "platform/KeyboardUse.h"
 
 
 #include <QFileDialog>
