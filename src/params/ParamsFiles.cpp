@@ -167,8 +167,13 @@ bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const St
     });
     for (std::size_t i = 0; i < reads.size(); ++i) {
         items[i]->applyRead(reads[i]);
-        if (reads[i].error)
-            throw ParameterFailure(*items[i], items[i]->readError());
+        if (!reads[i].error)
+            continue;
+        try {
+            std::rethrow_exception(reads[i].error);
+        } catch (const std::exception &e) {
+            throw ParameterFailure(*items[i], fileFailureText(e));
+        }
     }
     return reads.size() == items.size() && !report.cancelled();
 }
@@ -300,8 +305,12 @@ bool ExportFile::write(const QByteArray &bytes)
         written = save->commit() && written;
     else
         written = m_file->flush() && written && m_file->error() == QFileDevice::NoError;
+    // A write the system cut short without an error of its own (a size limit reached midway) has no
+    // error text.
     if (!written)
-        m_error = m_file->errorString();
+        m_error = m_file->errorString().isEmpty()
+            ? QCoreApplication::translate("ParamsFiles", "файл записан не целиком")
+            : m_file->errorString();
     if (m_inPlace)
         m_file->close();
     return written;

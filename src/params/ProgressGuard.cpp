@@ -63,6 +63,8 @@ ProgressGuard::ProgressGuard(QWidget *parent, const QString &title, const QStrin
         m_report.m_state->guard = this;
     }
     m_delay.setSingleShot(true);
+    // Never before the delay: a coarse timer may come a little early.
+    m_delay.setTimerType(Qt::PreciseTimer);
     connect(&m_delay, &QTimer::timeout, this, [this] {
         if (!m_dialog && m_total > 0 && m_done < m_total) {
             createDialog();
@@ -125,6 +127,8 @@ void ProgressGuard::createDialog()
         m_dialog->setCancelButtonText(QCoreApplication::translate("ProgressGuard", "Отмена"));
         const StepReport report = m_report;
         connect(m_dialog, &QProgressDialog::canceled, this, [report] { report.cancel(); });
+        // Escape before the window took the focus closes it without its "Отмена": the same.
+        connect(m_dialog, &QDialog::rejected, this, [report] { report.cancel(); });
     } else {
         m_dialog->setCancelButton(nullptr);
         m_dialog->installEventFilter(this);

@@ -55,18 +55,6 @@ private:
     QTimer m_timer;
 };
 
-// Calls of the driver core made on this (the GUI) thread, or untraced by thread.
-QStringList callsOnGuiThread(const QStringList &calls)
-{
-    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
-    QStringList onGui;
-    for (const QString &call : calls) {
-        if (call.endsWith(gui) || !call.contains(QLatin1String("[thread ")))
-            onGui << call;
-    }
-    return onGui;
-}
-
 bool allButtonsEnabled(QWidget *dialog)
 {
     for (const QString &name : {QStringLiteral("pbtnApply"), QStringLiteral("pbtnExport"), QStringLiteral("pbtnImport")}) {
