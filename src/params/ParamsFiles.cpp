@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -300,20 +301,24 @@ bool ExportFile::write(const QByteArray &bytes)
             return false;
         }
     }
-    bool written = m_file->write(bytes) == bytes.size();
-    if (auto *save = qobject_cast<QSaveFile *>(m_file.get()))
-        written = save->commit() && written;
-    else
-        written = m_file->flush() && written && m_file->error() == QFileDevice::NoError;
-    // A write the system cut short without an error of its own (a size limit reached midway) has no
-    // error text.
-    if (!written)
-        m_error = m_file->errorString().isEmpty()
-            ? QCoreApplication::translate("ParamsFiles", "файл записан не целиком")
-            : m_file->errorString();
-    if (m_inPlace)
-        m_file->close();
-    return written;
+    if (auto *save = qobject_cast<QSaveFile *>(m_file.get())) {
+        const bool written = save->write(bytes) == bytes.size();
+        if (!save->commit() || !written) {
+            m_error = save->errorString();
+            return false;
+        }
+        return true;
+    }
+    errno = 0;
+    const bool written = m_file->write(bytes) == bytes.size() && m_file->flush();
+    // A write the system cut short midway (a size limit reached) leaves the file without an error
+    // text of its own: the system's word is the one to show.
+    const int systemError = errno;
+    m_file->close();
+    if (written)
+        return true;
+    m_error = systemError != 0 ? qt_error_string(systemError) : m_file->errorString();
+    return false;
 }
 
 QString ExportFile::errorString() const

@@ -1555,8 +1555,7 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
         QVERIFY2(box.text.startsWith(QStringLiteral("В каталоге файла нельзя создать временный файл, поэтому он записывался "
                                                     "на месте, и записать его целиком не удалось; его прежнее содержимое утеряно.\n\n")),
                  qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(qt_error_string(EFBIG)) || box.text.endsWith(QStringLiteral("файл записан не целиком")),
-                 qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(qt_error_string(EFBIG)), qPrintable(box.text));
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("params.json")});
 }
