@@ -9,6 +9,11 @@ namespace {
 void appendQuoted(QByteArray *out, const QString &field, char textDelimiter)
 {
     const QByteArray bytes = field.toUtf8();
+    // Most fields hold no delimiter: nothing to double, no need to measure.
+    if (!bytes.contains(textDelimiter)) {
+        out->append(textDelimiter).append(bytes).append(textDelimiter);
+        return;
+    }
     const auto quote = static_cast<unsigned char>(textDelimiter);
     // libcsv reports the size the quoted field needs when it is given no room.
     const size_t needed = csv_write2(nullptr, 0, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
