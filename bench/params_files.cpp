@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -196,10 +197,6 @@ bool oursWrite(const QString &path, const QByteArray &bytes)
     return file.open() && file.write(bytes);
 }
 
-double msSince(const QElapsedTimer &clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -207,12 +204,16 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Each job starts from the same heap: what the tree before it freed would otherwise be
-// consolidated inside whichever job comes next.
-void fresh()
+// Milliseconds of one job. Each starts from the same heap: what the tree before it freed would
+// otherwise be consolidated inside whichever job comes next.
+double timed(const std::function<void()> &job)
 {
     zorvsim_clear_trace();
     malloc_trim(0);
+    QElapsedTimer clock;
+    clock.start();
+    job();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -265,19 +266,15 @@ int main(int argc, char **argv)
         BenchFigure f{"export JSON, 40000 parameters: reads and file, ours / plain loop + fprintf", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(handle, mapping);
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            complete &= oursRead(tree, executor) && oursWrite(oursPath, QByteArray::fromStdString(exportJson(&tree.model, device).text));
-            return msSince(clock);
+            return timed([&] {
+                complete &= oursRead(tree, executor) && oursWrite(oursPath, QByteArray::fromStdString(exportJson(&tree.model, device).text));
+            });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            plainRead(handle, parameters);
-            plainJson(basePath.constData(), parameters);
-            return msSince(clock);
+            return timed([&] {
+                plainRead(handle, parameters);
+                plainJson(basePath.constData(), parameters);
+            });
         });
         report(f);
     }
@@ -285,57 +282,45 @@ int main(int argc, char **argv)
         BenchFigure f{"export CSV, 40000 parameters: reads and file, ours / plain loop + fprintf", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(handle, mapping);
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            complete &= oursRead(tree, executor) && oursWrite(oursPath, CsvWriter::toCsv(exportCsv(&tree.model).data));
-            return msSince(clock);
+            return timed([&] {
+                complete &= oursRead(tree, executor) && oursWrite(oursPath, CsvWriter::toCsv(exportCsv(&tree.model).data));
+            });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            plainRead(handle, parameters);
-            plainCsv(basePath.constData(), parameters);
-            return msSince(clock);
+            return timed([&] {
+                plainRead(handle, parameters);
+                plainCsv(basePath.constData(), parameters);
+            });
         });
         report(f);
     }
     {
         BenchFigure f{"export JSON, 40000 values read: text and file, ours / fprintf of the same bytes", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            complete &= oursWrite(oursPath, QByteArray::fromStdString(exportJson(&loaded.model, device).text));
-            return msSince(clock);
+            return timed([&] {
+                complete &= oursWrite(oursPath, QByteArray::fromStdString(exportJson(&loaded.model, device).text));
+            });
         }, [&] {
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            plainJson(basePath.constData(), plain);
-            return msSince(clock);
+            return timed([&] {
+                plainJson(basePath.constData(), plain);
+            });
         });
         report(f);
     }
     {
         BenchFigure f{"import, 40000 parameters: parse, ours / jsoncpp's parse of the same file", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            ParamsFile file;
-            QString reason;
-            complete &= readParamsFile(jsonBytes, &file, &reason);
-            return msSince(clock);
+            return timed([&] {
+                ParamsFile file;
+                QString reason;
+                complete &= readParamsFile(jsonBytes, &file, &reason);
+            });
         }, [&] {
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            Json::Value root;
-            Json::Reader reader;
-            complete &= reader.parse(jsonBytes.constData(), jsonBytes.constData() + jsonBytes.size(), root, false);
-            return msSince(clock);
+            return timed([&] {
+                Json::Value root;
+                Json::Reader reader;
+                complete &= reader.parse(jsonBytes.constData(), jsonBytes.constData() + jsonBytes.size(), root, false);
+            });
         });
         report(f);
     }
@@ -357,38 +342,34 @@ int main(int argc, char **argv)
         BenchFigure f{"import, 40000 parameters: file, reads and check, ours / jsoncpp + plain loop", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(handle, mapping);
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            ParamsFile file;
-            QString reason;
-            complete &= readParamsFile(changedBytes, &file, &reason) && oursRead(tree, executor);
-            const ImportPlan plan = planImport(&tree.model, file);
-            applyImport(plan.changes);
-            complete &= plan.changes.size() == changed;
-            return msSince(clock);
+            return timed([&] {
+                ParamsFile file;
+                QString reason;
+                complete &= readParamsFile(changedBytes, &file, &reason) && oursRead(tree, executor);
+                const ImportPlan plan = planImport(&tree.model, file);
+                applyImport(plan.changes);
+                complete &= plan.changes.size() == changed;
+            });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
-            fresh();
-            QElapsedTimer clock;
-            clock.start();
-            Json::Value parsed;
-            Json::Reader().parse(changedText, parsed, false);
-            plainRead(handle, parameters);
-            const Json::Value &params = parsed["params"];
-            int differing = 0;
-            for (PlainParameter &p : parameters) {
-                const std::string key = std::to_string(p.number);
-                const Json::Value *member = params.find(key.data(), key.data() + key.size());
-                if (!member || !p.read)
-                    continue;
-                if (p.kind == String ? member->asString() != p.text : member->asInt64() != p.number_value) {
-                    p.number_value = member->asInt64();
-                    ++differing;
+            return timed([&] {
+                Json::Value parsed;
+                Json::Reader().parse(changedText, parsed, false);
+                plainRead(handle, parameters);
+                const Json::Value &params = parsed["params"];
+                int differing = 0;
+                for (PlainParameter &p : parameters) {
+                    const std::string key = std::to_string(p.number);
+                    const Json::Value *member = params.find(key.data(), key.data() + key.size());
+                    if (!member || !p.read)
+                        continue;
+                    if (p.kind == String ? member->asString() != p.text : member->asInt64() != p.number_value) {
+                        p.number_value = member->asInt64();
+                        ++differing;
+                    }
                 }
-            }
-            complete &= differing == changed;
-            return msSince(clock);
+                complete &= differing == changed;
+            });
         });
         report(f);
     }

@@ -4,6 +4,7 @@
 // dialog's answer (or the save's press) until the handler has returned.
 #include "BenchReport.h"
 #include "QuietOffscreen.h"
+#include "SlowSection.h"
 
 #include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
@@ -29,24 +30,9 @@
 
 namespace {
 
-constexpr int kParameters = 8;
+constexpr int kParameters = SlowSection::kParameters;
 constexpr int kDelayMs = 150;
 constexpr int kRepeats = 3;
-
-QByteArray world()
-{
-    QByteArray parameters;
-    QByteArray settings;
-    for (int i = 1; i <= kParameters; ++i) {
-        parameters += QByteArray(i > 1 ? "," : "") + "{\"number\": " + QByteArray::number(i)
-            + ", \"name\": \"Параметр " + QByteArray::number(i) + "\", \"type\": \"int\"}";
-        settings += QByteArray(i > 1 ? "," : "") + "\"" + QByteArray::number(i) + "\": " + QByteArray::number(i * 10);
-    }
-    return "{\"mapping\": [{\"section\": \"Раздел\", \"parameters\": [" + parameters + "]}],"
-           " \"devices\": [{\"model\": 61, \"name\": \"T\", \"serial\": \"1\", \"version\": \"1\","
-           " \"configuration\": \"1\", \"channel\": {\"port\": 0, \"comFile\": \"/dev/ttyS0\"},"
-           " \"settings\": {" + settings + "}}]}";
-}
 
 // Watches the loop's turns between start() and stop().
 class GapMeter : public QObject
@@ -114,29 +100,11 @@ private:
     QTimer m_poll;
 };
 
-struct Connection {
-    Connection()
-    {
-        zorvsim_reset();
-        zorvsim_load_world(world().constData());
-        libzorv_create(&handle);
-        libzorv_set_settings(handle, L"{\"Model\": 61, \"Port\": 0, \"ComFile\": \"/dev/ttyS0\", \"BaudRate\": 57600}");
-        ok = libzorv_open(handle) == 0;
-    }
-    ~Connection()
-    {
-        libzorv_close(handle);
-        libzorv_destroy(&handle);
-    }
-    libzorv_handle handle = nullptr;
-    bool ok = false;
-};
-
 enum class Flow { Export, Import, Save };
 
 double longestGap(Flow flow, const QString &dir)
 {
-    Connection connection;
+    SlowSection::Connection connection;
     if (!connection.ok)
         return -1;
     ZorvParamsDialog::forgetRememberedLayout();
