@@ -322,6 +322,7 @@ private slots:
     void cancelledOrFailedExportKeepsOldFile_data();
     void cancelledOrFailedExportKeepsOldFile();
     void cancelledImportChangesNothing();
+    void closingTheWindowStopsTheExport();
     void progressCancelOnlyWhenOffered_data();
     void progressCancelOnlyWhenOffered();
 
@@ -1235,6 +1236,30 @@ void TestParamsFiles::cancelledImportChangesNothing()
     QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
              QStringList());
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
+}
+
+// Closed while the export reads, the window stops the reading at the next parameter: no file,
+// no message over a window that is gone.
+void TestParamsFiles::closingTheWindowStopsTheExport()
+{
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    zorvsim_set_delay("libzorv_read_device_setting", 100);
+    const QString file = path(QStringLiteral("closed.json"));
+    const QStringList unexpected = answering({[&](QWidget *modal) {
+                                                  ModalDriver::answerFileDialog(file)(modal);
+                                                  QTimer::singleShot(250, &dialog, &QDialog::reject);
+                                              }},
+                                             [&] { triggerExport(&dialog, ExportJson); });
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+
+    QCOMPARE(unexpected, QStringList());
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size() < ParameterCount);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 void TestParamsFiles::progressCancelOnlyWhenOffered_data()
