@@ -68,9 +68,10 @@ QStringList parameterLines(const QList<const ParamsModelItem *> &items);
 
 // The file an export goes to. A regular file (or a new one) is written beside the target and
 // takes its place only on commit, so an export that fails or is cancelled leaves the old file
-// as it was. Where no file can be made beside it (a folder the user may not write in, a name
-// too long for a temporary one), the target is written in place, and only once the whole text
-// is ready; a device such as /dev/full cannot be replaced and is written directly.
+// as it was. Where no file can be made beside it (a folder the user may not write in, holding a
+// file he may), the target is written in place, and only once the whole text is ready, so that a
+// cancelled export leaves it as it was too; a device such as /dev/full cannot be replaced and is
+// written directly.
 class ExportFile
 {
 public:

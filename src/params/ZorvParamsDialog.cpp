@@ -284,7 +284,12 @@ void ZorvParamsDialog::on_pbtnImport_clicked()
 // the reason shown, when it cannot be imported.
 bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFile)
 {
-    LoadedParamsFile loaded = runOffGuiThread([path] { return loadParamsFile(path); });
+    LoadedParamsFile loaded;
+    {
+        // The buttons wait meanwhile, as they do for driver work: no second job may start inside this one.
+        const ParamsModel::DriverWork work(m_model);
+        loaded = runOffGuiThread([path] { return loadParamsFile(path); });
+    }
     if (!loaded.opened) {
         showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек: невозможно открыть файл"),
                     loaded.reason);
