@@ -22,20 +22,26 @@ QMessageBox::StandardButton showMessage(QWidget *parent, QMessageBox::Icon icon,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-QMessageBox::StandardButton showListMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                            const QString &intro, const QStringList &lines, const QString &outro)
+ListText listText(const QStringList &lines)
 {
     QStringList shown = lines.mid(0, kListLinesShown);
     const int more = lines.size() - shown.size();
-    if (more > 0)
-        shown << tr("... и ещё %1 (весь список — в подробностях)").arg(more);
-    QString text = intro + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    if (more <= 0)
+        return {shown.join(QLatin1Char('\n')), QString()};
+    shown << tr("... и ещё %1 (весь список — в подробностях)").arg(more);
+    return {shown.join(QLatin1Char('\n')), lines.join(QLatin1Char('\n'))};
+}
+
+QMessageBox::StandardButton showListMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                            const QString &intro, const QStringList &lines, const QString &outro)
+{
+    const ListText list = listText(lines);
+    QString text = intro + QLatin1Char('\n') + list.shown;
     if (!outro.isEmpty())
         text += QStringLiteral("\n\n") + outro;
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    if (more > 0)
-        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    box.setDetailedText(list.details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -24,6 +24,14 @@ QMessageBox::StandardButton showListMessage(QWidget *parent, QMessageBox::Icon i
 // How many lines of a list the box itself shows.
 constexpr int kListLinesShown = 10;
 
+// A list as a box shows it: its first lines (and how many more) in the text, the whole list as
+// the detailed text when it was cut (empty otherwise).
+struct ListText {
+    QString shown;
+    QString details;
+};
+ListText listText(const QStringList &lines);
+
 // "N параметр", "N параметра" or "N параметров", as the number asks.
 enum class RussianPlural { One, Few, Many };
 RussianPlural russianPlural(int n);

@@ -133,16 +133,18 @@ void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *>
     QStringList lines;
     for (const ParamsModelItem *item : localParameters)
         lines << QStringLiteral("- %1 (%2)").arg(item->name(), QString::number(item->number()));
+    const ListText list = listText(lines);
     QMessageBox box(QMessageBox::Warning, tr("Предупреждение"),
                     tr("Были изменены значения следующих настроек:\n%1\n\n"
                        "Эти настройки не записываются в ККТ, их хранит драйвер локально в домашнем каталоге "
                        "текущего пользователя\n\n"
                        "При подключении ККТ к другому рабочему месту рекомендуется выгрузить настройки в "
                        "CSV/JSON, а после загрузить их обратно на новом рабочем месте")
-                        .arg(lines.join(QLatin1Char('\n'))),
+                        .arg(list.shown),
                     QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Discard);
-    // The names come from the driver core.
+    // The names come from the driver core; a long list must not make the box taller than the screen.
     box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(list.details);
     box.button(QMessageBox::Save)->setText(tr("Выгрузить JSON"));
     box.button(QMessageBox::SaveAll)->setText(tr("Выгрузить CSV"));
     box.button(QMessageBox::Discard)->setText(tr("Не выгружать"));

@@ -335,6 +335,7 @@ private slots:
 
     void filesCallNoDriverOnTheGuiThread();
     void longListShowsItsFirstLines();
+    void longListOfLocalSettingsShowsItsFirstLines();
     void exportWhereNoTemporaryFileCanBeMade_data();
     void exportWhereNoTemporaryFileCanBeMade();
 
@@ -1513,6 +1514,48 @@ void TestParamsFiles::longListShowsItsFirstLines()
     QCOMPARE(details, all.join(QLatin1Char('\n')));
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(height <= QGuiApplication::primaryScreen()->availableGeometry().height(), qPrintable(QString::number(height)));
+}
+
+// The warning about settings the driver keeps locally lists them all the same way.
+void TestParamsFiles::longListOfLocalSettingsShowsItsFirstLines()
+{
+    QJsonArray parameters;
+    QJsonObject settings;
+    QStringList all;
+    // Numbers the device reads (it refuses 12 and 14).
+    for (int number = 101; number <= 112; ++number) {
+        parameters.append(QJsonObject{{"number", number}, {"name", QStringLiteral("Локальный %1").arg(number)},
+                                      {"type", "int"}, {"is_local", 1}});
+        settings.insert(QString::number(number), QJsonObject{{"type", "int"}, {"value", number}});
+        all << QStringLiteral("- Локальный %1 (%1)").arg(number);
+    }
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(filesWorld)).object();
+    world.insert(QStringLiteral("mapping"), QJsonArray{QJsonObject{{"section", "Локальные"}, {"parameters", parameters}}});
+    ConnectedDevice device(worldWithDevice(QJsonDocument(world).toJson(QJsonDocument::Compact).constData(),
+                                           QStringLiteral("settings"), settings));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    for (int number = 101; number <= 112; ++number)
+        QVERIFY(dialogtest::edit(&dialog, number, number + 100));
+
+    QString text;
+    QString details;
+    QCOMPARE(answering({[&](QWidget *modal) {
+                           auto *box = qobject_cast<QMessageBox *>(modal);
+                           QVERIFY(box);
+                           text = box->text();
+                           details = box->detailedText();
+                           ModalDriver::clickButtonText(QStringLiteral("Не выгружать"))(modal);
+                       }},
+                       [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+
+    QVERIFY2(text.startsWith(QStringLiteral("Были изменены значения следующих настроек:\n") + all.mid(0, 10).join(QLatin1Char('\n'))
+                             + QStringLiteral("\n... и ещё 2 (весь список — в подробностях)\n\nЭти настройки")),
+             qPrintable(text));
+    QCOMPARE(details, all.join(QLatin1Char('\n')));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade_data()
