@@ -241,7 +241,7 @@ int main(int argc, char **argv)
     Tree loaded(handle, mapping);
     oursRead(loaded, executor);
     const QByteArray jsonBytes = QByteArray::fromStdString(exportJson(&loaded.model, device).text);
-    const QByteArray csvBytes = CsvWriter::toCsv(exportCsv(&loaded.model).data);
+    const QByteArray csvBytes = exportCsv(&loaded.model).text;
     plainJson(basePath.constData(), plain);
     if (fileBytes(QString::fromLocal8Bit(basePath)) != jsonBytes) {
         std::fprintf(stderr, "the plain JSON differs from the export's\n");
@@ -283,7 +283,7 @@ int main(int argc, char **argv)
         runInterleaved(f, kRepeats, [&] {
             Tree tree(handle, mapping);
             return timed([&] {
-                complete &= oursRead(tree, executor) && oursWrite(oursPath, CsvWriter::toCsv(exportCsv(&tree.model).data));
+                complete &= oursRead(tree, executor) && oursWrite(oursPath, exportCsv(&tree.model).text);
             });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
@@ -303,6 +303,19 @@ int main(int argc, char **argv)
         }, [&] {
             return timed([&] {
                 plainJson(basePath.constData(), plain);
+            });
+        });
+        report(f);
+    }
+    {
+        BenchFigure f{"export CSV, 40000 values read: text and file, ours / fprintf of the same bytes", "ms", {}, {}, 2.0};
+        runInterleaved(f, kRepeats, [&] {
+            return timed([&] {
+                complete &= oursWrite(oursPath, exportCsv(&loaded.model).text);
+            });
+        }, [&] {
+            return timed([&] {
+                plainCsv(basePath.constData(), plain);
             });
         });
         report(f);

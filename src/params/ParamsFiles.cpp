@@ -1,6 +1,7 @@
 #include "ParamsFiles.h"
 
 #include "driver/HandleExecutor.h"
+#include "params/CsvWriter.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 #include "params/ProgressGuard.h"
@@ -47,13 +48,14 @@ qint32 exportedNumber(const ParamsModelItem *item)
 }
 
 // A parameter the device would not give has no value to write, whatever its type.
-QString csvValue(const ParamsModelItem *item)
+void addCsvValue(CsvText &csv, const ParamsModelItem *item)
 {
     if (!item->loaded())
-        return QString();
-    if (isText(item))
-        return item->data(ValueRole).toString();
-    return QString::number(exportedNumber(item));
+        csv.addField(QString());
+    else if (isText(item))
+        csv.addField(item->data(ValueRole).toString());
+    else
+        csv.addField(qint64(exportedNumber(item)));
 }
 
 bool isUnread(const ParamsModelItem *item)
@@ -218,13 +220,18 @@ JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
 CsvExport exportCsv(const ParamsModel *model)
 {
     CsvExport result;
+    CsvText csv;
     walkParameters(model, [&](ParamsModelItem *item) {
         if (!isFileType(item->type()))
             return;
         if (isUnread(item))
             result.unread.append(item);
-        result.data.addRow({QString::number(item->number()), item->name(), csvValue(item)});
+        csv.addField(qint64(item->number()));
+        csv.addField(item->name());
+        addCsvValue(csv, item);
+        csv.endRow();
     });
+    result.text = csv.bytes();
     return result;
 }
 

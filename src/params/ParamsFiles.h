@@ -2,7 +2,6 @@
 // the values they need, and the file an export goes to.
 #pragma once
 
-#include "params/CsvWriter.h"
 #include "params/DeviceIdentity.h"
 
 #include <QByteArray>
@@ -54,7 +53,7 @@ struct JsonExport {
 JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device);
 
 struct CsvExport {
-    CsvStringData data; // one row per parameter: number, name, value (empty when unread)
+    QByteArray text; // one row per parameter: number, name, value (empty when unread)
     QList<const ParamsModelItem *> unread;
 };
 CsvExport exportCsv(const ParamsModel *model);

@@ -177,7 +177,7 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
         exportInto(defaultFileName(device, QStringLiteral("csv")), tr("Файл CSV (*.csv);;Все файлы (*.*)"),
                    tr("В файле их значения пусты."), [this] {
                        const CsvExport csv = exportCsv(m_model);
-                       return ExportText{CsvWriter::toCsv(csv.data), csv.unread};
+                       return ExportText{csv.text, csv.unread};
                    });
     } catch (const std::exception &e) {
         showExportFailure(e);

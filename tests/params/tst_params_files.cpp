@@ -20,7 +20,6 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include <QBuffer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -1308,8 +1307,8 @@ void TestParamsFiles::csvWriterQuotesEveryField_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("no rows writes nothing") << QList<QStringList>() << ',' << '"' << QByteArray();
-    QTest::newRow("numbers quoted too") << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}} << ',' << '"'
-                                        << QByteArray("\"1\",\"2\"\n");
+    QTest::newRow("numbers quoted too") << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("-2")}} << ',' << '"'
+                                        << QByteArray("\"1\",\"-2\"\n");
     QTest::newRow("quotes doubled, separators and line breaks kept")
         << QList<QStringList>{{QStringLiteral("a\"b"), QStringLiteral("c,d"), QStringLiteral("e\nf")}, {QString()}}
         << ',' << '"' << QByteArray("\"a\"\"b\",\"c,d\",\"e\nf\"\n\"\"\n");
@@ -1327,13 +1326,13 @@ void TestParamsFiles::csvWriterQuotesEveryField()
     QFETCH(char, delimiter);
     QFETCH(QByteArray, expected);
 
-    CsvStringData data;
-    for (const QStringList &row : rows)
-        data.addRow(row);
-    QBuffer buffer;
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(CsvWriter::write(&buffer, data, separator, delimiter));
-    QCOMPARE(buffer.data(), expected);
+    CsvText csv(separator, delimiter);
+    for (const QStringList &row : rows) {
+        for (const QString &field : row)
+            csv.addField(field);
+        csv.endRow();
+    }
+    QCOMPARE(csv.bytes(), expected);
 }
 
 namespace {
