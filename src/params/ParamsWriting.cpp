@@ -152,6 +152,8 @@ WriteResult writeChangedParameters(ParamsModel *model, HandleExecutor &executor,
     requests.reserve(static_cast<std::size_t>(items.size()));
     for (const ParamsModelItem *item : items)
         requests.push_back(requestFor(item));
+    // The window can tell how many there are before the first write has ended.
+    report.step(0, items.size());
     QList<ParamsModelItem *> written;
     const auto takeWritten = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
