@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <charconv>
+
 CsvText::CsvText(char separator, char textDelimiter) : m_separator(separator), m_delimiter(textDelimiter) {}
 
 void CsvText::startField()
@@ -31,7 +33,9 @@ void CsvText::addField(const QString &text)
 void CsvText::addField(qint64 number)
 {
     startField();
-    m_bytes.append(m_delimiter).append(QByteArray::number(number)).append(m_delimiter);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_bytes.append(m_delimiter).append(digits, static_cast<int>(end - digits)).append(m_delimiter);
 }
 
 void CsvText::endRow()

@@ -22,6 +22,15 @@
 
 namespace {
 
+int parameterCount(const ParamsModel *model)
+{
+    const ParamsModelItem *root = model->itemFor(QModelIndex());
+    int count = 0;
+    for (int s = 0; s < root->childCount(); ++s)
+        count += root->child(s)->childCount();
+    return count;
+}
+
 bool isText(const ParamsModelItem *item)
 {
     const auto type = static_cast<ParamType>(item->type());
@@ -221,6 +230,8 @@ CsvExport exportCsv(const ParamsModel *model)
 {
     CsvExport result;
     CsvText csv;
+    // About what a row takes, so that the text is not copied while it grows.
+    csv.reserve(parameterCount(model) * 64 + 4096);
     walkParameters(model, [&](ParamsModelItem *item) {
         if (!isFileType(item->type()))
             return;
