@@ -2,6 +2,7 @@
 
 #include "ColorWidget.h"
 #include "ParamAcceptance.h"
+#include "ParamsMessages.h"
 #include "ParamsModelItem.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
@@ -243,8 +244,8 @@ void ZorvParamsModelDelegate::finishEditing(QObject *editor)
         emit commitData(widget);
     } catch (const std::exception &e) {
         // Shown over the dialog that owns the delegate; the editor still closes.
-        QMessageBox::critical(qobject_cast<QWidget *>(parent()), tr("Ошибка изменения параметра"),
-                              QString::fromUtf8(e.what()), QMessageBox::Ok);
+        showMessage(qobject_cast<QWidget *>(parent()), QMessageBox::Critical, tr("Ошибка изменения параметра"),
+                    QString::fromUtf8(e.what()));
     }
     emit closeEditor(widget);
 }
