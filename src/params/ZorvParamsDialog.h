@@ -4,6 +4,7 @@
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <QtContainerFwd>
 #include <QSet>
 #include <QString>
 #include <exception>
@@ -20,8 +21,6 @@ struct ImportChange;
 struct ImportPlan;
 struct JsonExport;
 struct ParamsFile;
-template <typename T>
-class QVector;
 
 namespace Ui {
 class ZorvParamsDialog;

@@ -1,12 +1,13 @@
 #include "NetworkScan.h"
 
+#include "search/Cp866.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QEventLoop>
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
-#include <QTextCodec>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -37,13 +38,6 @@ constexpr std::array<char, PatternSize> Pattern = makePattern();
 QString tr(const char *text)
 {
     return QCoreApplication::translate("NetworkScan", text);
-}
-
-QString decodeCp866(const QByteArray &bytes)
-{
-    if (QTextCodec *codec = QTextCodec::codecForName("cp866"))
-        return codec->toUnicode(bytes);
-    return QString::fromLatin1(bytes);
 }
 
 // Returns how many requests went out; the targets that refused one are told in one line.

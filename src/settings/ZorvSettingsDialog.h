@@ -3,6 +3,7 @@
 
 #include "driver/OffThread.h"
 #include "driver/Settings.h"
+#include "platform/QtCompat.h"
 
 #include <zorv10/libzorv10.h>
 
@@ -70,7 +71,7 @@ public slots:
     void reject() override;
 
 protected:
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result) override;
 
 private:
     void fitToScreen();

@@ -10,6 +10,7 @@
 #include "cliche/LineFeedInClicheDialog.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
 #include "params/ZorvParamsDialog.h"
+#include "platform/QtCompat.h"
 #include "search/ZorvSearchDialog.h"
 #include "settings/ZorvSettingsDialog.h"
 
@@ -26,7 +27,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -430,7 +430,7 @@ void progressShot(Shots &shots)
 // Qt's own texts (standard buttons, context menus) in Russian, as while the entry point runs.
 bool installQtTranslation(QTranslator &translator)
 {
-    return translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+    return translator.load(QStringLiteral("qtbase_ru"), platform::qtInstallPath(QLibraryInfo::TranslationsPath))
         && QCoreApplication::installTranslator(&translator);
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/DriverException.h"
 #include "driver/ThreadPool.h"
+#include "platform/QtCompat.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QAbstractItemModelTester>
@@ -254,8 +255,8 @@ void TestSearchDialog::form()
     QVERIFY(!button(dialog, "pbtnStopSearch")->isEnabled());
     QVERIFY(!button(dialog, "pbtnOk")->isEnabled());
     QVERIFY(button(dialog, "pbtnCancel")->isEnabled());
-    QVERIFY(QMetaType::type("MPSettings") != QMetaType::UnknownType);
-    QCOMPARE(QMetaType::type("MPSettings"), qMetaTypeId<SettingsMap>());
+    QVERIFY(platform::metaTypeIdOfName("MPSettings") != QMetaType::UnknownType);
+    QCOMPARE(platform::metaTypeIdOfName("MPSettings"), qMetaTypeId<SettingsMap>());
     QVERIFY(dialog.selectedSettings().isEmpty());
 }
 
