@@ -2,37 +2,35 @@
 # licence, and the Debian packages made from them by CPack (scripts/package).
 include(CMakePackageConfigHelpers)
 
-set(ZORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zorv10_gui)
+# Each Qt variant has a CMake package of its own name, with the same target zorv10::gui.
+set(ZORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${ZORV_GUI_NAME})
 
 install(EXPORT zorv10_guiTargets NAMESPACE zorv10:: DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zorv10_guiConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake INSTALL_DESTINATION ${ZORV_CMAKE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}Config.cmake INSTALL_DESTINATION ${ZORV_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}ConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}Config.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}ConfigVersion.cmake
     DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
 
 # A .pc file names its prefix: it is filled in at install time, so that `cmake --install
 # --prefix DIR` gives files that point into DIR, and a package build gives /usr.
-function(zorv_install_pkgconfig name component)
+function(zorv_install_pkgconfig source name component)
     set(ZORV_PC_PREFIX "@ZORV_PC_PREFIX@")
     set(template ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in)
     set(result ${PROJECT_BINARY_DIR}/pkgconfig/${component}/${name}.pc)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${template} @ONLY)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${source} ${template} @ONLY)
     install(CODE "
         set(ZORV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
         configure_file(\"${template}\" \"${result}\" @ONLY)"
         COMPONENT ${component})
     install(FILES ${result} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component})
 endfunction()
-zorv_install_pkgconfig(zorv10_gui dev)
-zorv_install_pkgconfig(zorv10_sim sim)
+zorv_install_pkgconfig(zorv10_gui.pc.in ${ZORV_GUI_NAME} dev)
+zorv_install_pkgconfig(zorv10_sim.pc.in zorv10_sim sim)
 
-set(ZORV_DEB_LIB libzorv10-gui${PROJECT_VERSION_MAJOR})
-set(ZORV_DEB_DEV libzorv10-gui-dev)
-set(ZORV_DEB_SIM zorv10-sim)
 foreach(pair "lib;${ZORV_DEB_LIB}" "dev;${ZORV_DEB_DEV}" "sim;${ZORV_DEB_SIM}")
     list(GET pair 0 component)
     list(GET pair 1 package)
