@@ -33,7 +33,6 @@ zorv_install_pkgconfig(zorv10_sim.pc.in zorv10_sim sim)
 
 # The Debian packages. Built against Qt 6, the library and development packages have names of
 # their own; the simulated driver core's package is the same from either build.
-set(ZORV_DEB_VERSION ${PROJECT_VERSION}-1)
 set(ZORV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZORV_PACKAGING_DIR}/changelog)
 # A new version comes with its changelog entry.
@@ -70,7 +69,7 @@ set(CPACK_PACKAGE_NAME zorv10_gui)
 set(CPACK_PACKAGE_VENDOR "The zorv10_gui developers")
 set(CPACK_PACKAGE_CONTACT "The zorv10_gui developers <zorv10-gui@zorv10.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZORV_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zorv10.example/")
 set(CPACK_DEBIAN_PACKAGE_SOURCE zorv10-gui)
 # Each package's description below starts with its own summary line.

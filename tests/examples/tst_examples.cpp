@@ -408,7 +408,7 @@ void ExamplesTest::debianPackages_data()
                                             QStringLiteral("./usr/share/doc/" ZORV_DEB_LIB "/copyright")}
                              << QStringList{library, QStringLiteral("./usr/include/")};
     QTest::newRow("development files")
-        << QStringLiteral(ZORV_DEB_DEV) << QStringLiteral(ZORV_DEB_LIB " (= " ZORV_VERSION ")")
+        << QStringLiteral(ZORV_DEB_DEV) << QStringLiteral(ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")
         << QStringList{library, include + QStringLiteral("zorv10_gui.h"), include + QStringLiteral("zorv10_gui_version.h"),
                        cmake + QStringLiteral("Config.cmake"), cmake + QStringLiteral("ConfigVersion.cmake"),
                        lib + QStringLiteral("pkgconfig/" ZORV_GUI_NAME ".pc")}
@@ -445,7 +445,7 @@ void ExamplesTest::debianPackages()
                                   env, 30000);
     QVERIFY2(fields.exitCode == 0, qPrintable(fields.describe()));
     QVERIFY2(fields.out.contains(QStringLiteral("Package: ") + package + QLatin1Char('\n')), qPrintable(fields.out));
-    QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_VERSION "\n")), qPrintable(fields.out));
+    QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_DEB_VERSION "\n")), qPrintable(fields.out));
     QVERIFY2(fields.out.contains(depends), qPrintable(fields.out));
 
     const Run contents = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, env, 30000);
@@ -482,7 +482,7 @@ void ExamplesTest::makePackages()
 
 QString ExamplesTest::packageFile(const QString &package) const
 {
-    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_VERSION));
+    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_DEB_VERSION));
 }
 
 // The packages hold all a host needs: unpacked into an empty root, the Qt host builds against
