@@ -6,7 +6,7 @@ namespace {
 
 struct LibraryPool
 {
-    LibraryPool() { pool.setMaxThreadCount(kLibraryPoolThreads); }
+    explicit LibraryPool(int threads) { pool.setMaxThreadCount(threads); }
     QThreadPool pool;
 };
 
@@ -14,6 +14,13 @@ struct LibraryPool
 
 QThreadPool &libraryThreadPool()
 {
-    static LibraryPool instance;
+    static LibraryPool instance(kLibraryPoolThreads);
+    return instance.pool;
+}
+
+QThreadPool &handleThreadPool()
+{
+    // One executor drains on one thread at a time; a few cover nested dialogs' executors.
+    static LibraryPool instance(4);
     return instance.pool;
 }

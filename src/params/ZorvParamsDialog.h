@@ -1,9 +1,13 @@
 // The device parameters editor: the parameter tree, saving, and the export and import of files.
 #pragma once
 
+#include "driver/HandleExecutor.h"
+
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QtContainerFwd>
 #include <QSet>
 #include <QString>
@@ -12,6 +16,7 @@
 
 class ExportFile;
 class ParamsModel;
+class QLabel;
 class ParamsModelItem;
 class ProgressGuard;
 struct CsvExport;
@@ -31,8 +36,9 @@ class ZorvParamsDialog : public QDialog
     Q_OBJECT
 
 public:
-    // handle: a connection already open, kept open by the caller while the dialog lives.
-    explicit ZorvParamsDialog(libzorv_handle handle, QWidget *parent = nullptr);
+    // executor: owns a handle whose connection is already open, kept open by the caller while
+    // the dialog lives.
+    explicit ZorvParamsDialog(HandleExecutor &executor, QWidget *parent = nullptr);
     ~ZorvParamsDialog() override;
 
     // The size and the expanded sections that the next dialog of this process opens with are
@@ -55,13 +61,23 @@ private slots:
     void onModelReadsFailed(const QStringList &lines);
 
 private:
+    enum class MappingState { Loading, Shown, Failed };
+
     void setupExportMenu();
     void setupTree();
+    void setupMappingNotice();
+    void startMappingRead();
+    void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure);
+    void showTree(std::unique_ptr<ParamsModelItem> root);
+    void showMappingFailure(const QString &failure);
+    bool waitForTree();
+    void enableDriverWork(bool enabled);
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
     void applyFilter(const QString &wanted);
     void fitNameColumn();
     int longestNameWidth() const;
+    QList<QPair<const ParamsModelItem *, int>> longestNames() const;
     QSet<QString> expandedSections() const;
     void expandSections(const QSet<QString> &titles);
     void restoreLayout();
@@ -80,8 +96,16 @@ private:
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
+    // Every driver call of the dialog and its model is a sequence of it.
+    HandleExecutor &m_executor;
+    // The export, import and save walks' own calls, until they run as sequences of the
+    // executor; nothing else of the dialog touches it.
     libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
+    // In the tree's place until the mapping has come: that it loads, or why it did not.
+    QLabel *m_mappingNotice = nullptr;
+    MappingState m_mappingState = MappingState::Loading;
+    bool m_waitingForTree = false;
     std::unique_ptr<ProgressGuard> m_readProgress;
     // The sections the user had expanded before a filter expanded the ones with matches.
     QSet<QString> m_expandedBeforeFilter;

@@ -30,6 +30,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ZorvSettingsDialog>())
     , m_handle(handle)
+    , m_executor(handle)
 {
     startOpeningRead();
     ui->setupUi(this);

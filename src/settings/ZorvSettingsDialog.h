@@ -1,6 +1,7 @@
 // The driver properties dialog: the connection settings of the host's driver handle.
 #pragma once
 
+#include "driver/HandleExecutor.h"
 #include "driver/OffThread.h"
 #include "driver/Settings.h"
 #include "platform/QtCompat.h"
@@ -149,6 +150,7 @@ private:
 
     std::unique_ptr<Ui::ZorvSettingsDialog> ui;
     libzorv_handle m_handle;
+    HandleExecutor m_executor;
     // The settings text exactly as read at opening, written back when leaving without ОК.
     QString m_openingText;
     bool m_openingRead = false;

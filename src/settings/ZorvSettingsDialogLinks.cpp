@@ -61,7 +61,7 @@ void ZorvSettingsDialog::runParametersDialog()
 {
     const libzorv_handle handle = m_handle;
     try {
-        ZorvParamsDialog params(m_handle, this);
+        ZorvParamsDialog params(m_executor, this);
         params.exec();
     } catch (...) {
         onHandle([handle] { closeDeviceConnection(handle); });

@@ -1,6 +1,7 @@
 // The parameters dialog on the simulated driver core: its form, saving, the locally-stored-settings
 // warning, leaving without saving and the Export menu.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "driver/DriverCalls.h"
@@ -75,8 +76,10 @@ void TestParamsDialog::cleanup()
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QAbstractItemModelTester tester(tree(&dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -123,8 +126,10 @@ void TestParamsDialog::exportMenuOffersJsonFirst()
     QFETCH(QStringList, filters);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QMenu *menu = button(&dialog, QStringLiteral("pbtnExport"))->menu();
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 2);
@@ -161,8 +166,10 @@ void TestParamsDialog::saveWithoutLocalChangesClosesSilently()
     QFETCH(int, writes);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     if (changedNumber)
         QVERIFY(edit(&dialog, changedNumber, 7));
     SimWorld::clearTrace();
@@ -199,8 +206,10 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
     QFETCH(bool, saveFile);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
     QTemporaryDir dir;
@@ -256,8 +265,10 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
 void TestParamsDialog::failedCommitKeepsDialogOpen()
 {
     ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
     ModalDriver::SeenBox box;
@@ -288,8 +299,10 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
 
     ConnectedDevice device;
     {
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(edit(&dialog, ShopNumber, 42));
         QVERIFY(edit(&dialog, OfdTimeout, 15000));
@@ -309,7 +322,9 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")), QStringList());
 
-    ZorvParamsDialog again(device.handle());
+    HandleExecutor againExecutor(device.handle());
+
+    ZorvParamsDialog again(againExecutor);
     QCOMPARE(valueIndex(&again, ShopNumber).data().toInt(), 1);
     QCOMPARE(valueIndex(&again, OfdTimeout).data().toInt(), 30000);
 }
@@ -328,8 +343,10 @@ void TestParamsDialog::enterPressesNoButton()
     QFETCH(bool, editing);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     view->setFocus();

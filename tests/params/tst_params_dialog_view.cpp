@@ -1,6 +1,7 @@
 // What the parameters dialog shows of a large device: the filter field, changed values in bold,
 // a name column that fits its names, and the layout a dialog reopens with.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "support/ModalDriver.h"
@@ -101,8 +102,10 @@ void TestParamsDialogView::filterShowsMatchesOnly()
     QFETCH(QStringList, shown);
 
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit *filter = filterField(&dialog);
     QVERIFY(filter);
@@ -128,8 +131,10 @@ void TestParamsDialogView::filterShowsMatchesOnly()
 void TestParamsDialogView::changeMadeWhileFilteredIsSaved()
 {
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type(filterField(&dialog), QStringLiteral("шрифт"));
     QCOMPARE(shownRows(&dialog), QStringList{QStringLiteral("Печать+: 61")});
@@ -153,8 +158,10 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
 {
     {
         ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!isBold(&dialog, ShopNumber));
         QVERIFY(edit(&dialog, ShopNumber, 9));
@@ -172,8 +179,10 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
     }
     // Committed: the locally kept setting's warning shows over values no longer bold.
     ConnectedDevice device;
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 9));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
     QVERIFY(isBold(&dialog, OfdTimeout));
@@ -210,9 +219,11 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
 
     ConnectedDevice device(QStringLiteral(R"({"mapping": [{"section": "Р", "parameters": [
         {"number": 1, "name": "%1", "type": "int"}, {"number": 2, "name": "Б", "type": "int"}]}]})").arg(name));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.resize(dialogWidth, 556);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     const int width = view->columnWidth(0);
@@ -243,8 +254,10 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     ConnectedDevice device;
     {
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(600, 556));
         dialog.resize(900, 700);
@@ -252,8 +265,10 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         type(filterField(&dialog), filterAtClose);
         dialog.reject();
     }
-    ZorvParamsDialog again(device.handle());
+    HandleExecutor againExecutor(device.handle());
+    ZorvParamsDialog again(againExecutor);
     again.show();
+    QVERIFY(mappingArrived(&again));
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.size(), QSize(900, 700));
     QStringList expected = everything;
@@ -264,8 +279,10 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     // Forgotten, a dialog opens as the first one did.
     ZorvParamsDialog::forgetRememberedLayout();
-    ZorvParamsDialog fresh(device.handle());
+    HandleExecutor freshExecutor(device.handle());
+    ZorvParamsDialog fresh(freshExecutor);
     QCOMPARE(fresh.size(), QSize(600, 556));
+    QVERIFY(mappingArrived(&fresh));
     QCOMPARE(shownRows(&fresh), everything);
 }
 

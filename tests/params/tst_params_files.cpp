@@ -5,6 +5,7 @@
 #include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
 #include "params/ProgressGuard.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "driver/DriverCalls.h"
@@ -341,7 +342,8 @@ void TestParamsFiles::proposesNamesFromDeviceAndConfiguration()
     QFETCH(QString, proposedName);
 
     ConnectedDevice device(worldWithDevice(filesWorld, QStringLiteral("name"), deviceName));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenFileDialog seen;
     ModalDriver::SeenBox unread;
@@ -377,7 +379,8 @@ void TestParamsFiles::exportWritesExpectedFile()
     QFETCH(QString, expectedFile);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export")));
 
@@ -399,7 +402,8 @@ void TestParamsFiles::exportWritesExpectedFile()
 void TestParamsFiles::jsonHasInfoOnlyWhenDeviceAnswersNoParameter()
 {
     ConnectedDevice device(worldRefusingEverything());
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QJsonObject written =
         QJsonDocument::fromJson(contents(exportFile(&dialog, ExportJson, QStringLiteral("export.json")))).object();
@@ -432,7 +436,8 @@ void TestParamsFiles::deviceQueryFailureIsShown()
     QFETCH(QString, title);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QString file = path(QStringLiteral("params.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}"));
@@ -466,7 +471,8 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
     QFETCH(int, entry);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     // A directory takes the chosen name between the choice and the opening.
     const QString file = path(QStringLiteral("export"));
@@ -504,7 +510,8 @@ void TestParamsFiles::exportToFullDiskIsReported()
     full.close();
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(answering({ModalDriver::answerFileDialog(full.fileName()), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
@@ -520,11 +527,13 @@ void TestParamsFiles::importOfOwnExportChangesNothing()
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     QString file;
     {
-        ZorvParamsDialog dialog(device.handle());
+        HandleExecutor dialogExecutor(device.handle());
+        ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
         file = exportFile(&dialog, ExportJson, QStringLiteral("own.json"));
     }
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     QCOMPARE(answering({ModalDriver::answerFileDialog(file)}, [&] { clickImport(&dialog); }), QStringList());
     QCOMPARE(shown(&dialog, 2).toString(), QStringLiteral("Да"));
@@ -554,7 +563,8 @@ void TestParamsFiles::importAsksAboutOtherModel()
     QFETCH(bool, imported);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QString file = path(QStringLiteral("other.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 62}, \"params\": {\"10\": 99, \"3\": 0}}"));
@@ -596,7 +606,8 @@ void TestParamsFiles::importAsksAboutOtherModel()
 void TestParamsFiles::importSkipsWhatTheDeviceRefuses()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QString file = path(QStringLiteral("refused.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"12\": 77, \"14\": \"y\", \"10\": 11}}"));
@@ -661,7 +672,8 @@ void TestParamsFiles::importRefusesWhatIsNoParametersFile()
     QFETCH(QString, reason);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(importBytes(&dialog, file, {ModalDriver::recordAndClick(&box, QStringLiteral("OK"))}), QStringList());
@@ -749,7 +761,8 @@ void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept()
     QFETCH(int, writes);
 
     ConnectedDevice device(QString::fromUtf8(importWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QList<ModalDriver::Action> then;
@@ -798,7 +811,8 @@ void TestParamsFiles::importAsksTheChangeWarning()
     QFETCH(int, held);
 
     ConnectedDevice device(QString::fromUtf8(importWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QList<ModalDriver::Action> then;
@@ -834,7 +848,8 @@ void TestParamsFiles::importReadsModelAsUnsigned()
     QCOMPARE(parsed.model, 4294967295u);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 4294967295}, \"params\": {\"10\": 11}}",
@@ -850,7 +865,8 @@ void TestParamsFiles::importRefusesFileThatDoesNotEnd()
     if (!QFileInfo::exists(endless))
         QSKIP("no /dev/zero to read from");
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(answering({ModalDriver::answerFileDialog(endless), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
@@ -864,7 +880,8 @@ void TestParamsFiles::importRefusesFileThatDoesNotEnd()
 void TestParamsFiles::importFileThatCannotBeOpened()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     // The chosen file disappears between the choice and the opening.
     const QString file = path(QStringLiteral("gone.json"));
@@ -913,7 +930,8 @@ void TestParamsFiles::exportListsUnreadParameters()
 
     ConnectedDevice device(refusing ? QString::fromUtf8(filesWorld)
                                     : worldWithDevice(filesWorld, QStringLiteral("refuseRead"), QJsonArray()));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
     const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export"), &box));
@@ -998,7 +1016,8 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     const QString file = path(QStringLiteral("params.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}"));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     // Every read takes long enough for the whole walk to outlast the half second.
     zorvsim_set_delay("libzorv_read_device_setting", 100);
@@ -1062,7 +1081,8 @@ void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
     QFETCH(bool, cancel);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     const QString file = path(QStringLiteral("params.out"));
     const QByteArray old("old parameters\r\n\x01\xff");
@@ -1105,7 +1125,8 @@ void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
 void TestParamsFiles::cancelledImportChangesNothing()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     zorvsim_set_delay("libzorv_read_device_setting", 100);
     ModalDriver::SeenBox progress;

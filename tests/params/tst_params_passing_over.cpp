@@ -1,6 +1,7 @@
 // Passing over a value cell in the parameters dialog: the tree opens an editor whenever a cell
 // becomes current, and an editor left as it showed the value must store nothing and ask nothing.
 #include "params/ParamsModel.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
 #include "support/ModalDriver.h"
@@ -73,8 +74,10 @@ void TestParamsPassingOver::passingOverStoresAndAsksNothing()
     QFETCH(int, colour);
 
     ConnectedDevice device(QString::fromUtf8(world));
-    ZorvParamsDialog dialog(device.handle());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     const QModelIndex index = valueIndex(&dialog, number);

@@ -9,6 +9,7 @@
 #include "cliche/FontInClicheDialog.h"
 #include "cliche/LineFeedInClicheDialog.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
+#include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 #include "platform/QtCompat.h"
 #include "search/ZorvSearchDialog.h"
@@ -283,7 +284,8 @@ public:
         m_opened = libzorv_open(m_handle.get()) == 0;
         if (!m_opened)
             return;
-        m_dialog = std::make_unique<ZorvParamsDialog>(m_handle.get());
+        m_executor = std::make_unique<HandleExecutor>(m_handle.get());
+        m_dialog = std::make_unique<ZorvParamsDialog>(*m_executor);
         m_dialog->resize(760, 640);
         m_dialog->show();
         // Editors take the focus only in the active window.
@@ -313,6 +315,7 @@ private:
     Handle m_handle;
     bool m_opened = false;
     bool m_shown = false;
+    std::unique_ptr<HandleExecutor> m_executor; // outlives the dialog that hands it work
     std::unique_ptr<ZorvParamsDialog> m_dialog;
 };
 

@@ -1,0 +1,116 @@
+#include "HandleExecutor.h"
+
+#include "ThreadPool.h"
+
+#include <QFutureInterface>
+#include <QThreadPool>
+
+#include <stdexcept>
+
+namespace {
+
+// The executor whose sequence runs on this thread, if any.
+thread_local const void *runningExecutor = nullptr;
+
+} // namespace
+
+struct HandleExecutor::Queue {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> tasks;
+    bool draining = false; // a pool thread takes the tasks one after another
+
+    bool isIdle() const { return !draining && tasks.empty(); }
+};
+
+HandleExecutor::HandleExecutor(libzorv_handle handle)
+    : m_handle(handle), m_anchor(std::make_unique<QObject>()), m_queue(std::make_shared<Queue>())
+{
+}
+
+HandleExecutor::~HandleExecutor()
+{
+    blockUntilIdle();
+}
+
+void HandleExecutor::enqueue(std::function<void()> task)
+{
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_queue->mutex);
+        m_queue->tasks.push_back(std::move(task));
+        start = !m_queue->draining;
+        m_queue->draining = true;
+    }
+    if (!start)
+        return;
+    // One drain at a time takes the tasks in the order they came: that is the serial order.
+    std::shared_ptr<Queue> queue = m_queue;
+    const void *self = this;
+    handleThreadPool().start([queue, self] {
+        for (;;) {
+            std::function<void()> next;
+            {
+                const std::lock_guard<std::mutex> lock(queue->mutex);
+                if (queue->tasks.empty()) {
+                    queue->draining = false;
+                    queue->idle.notify_all();
+                    return;
+                }
+                next = std::move(queue->tasks.front());
+                queue->tasks.pop_front();
+            }
+            runningExecutor = self;
+            next(); // never throws: run() and post() catch what the work throws
+            runningExecutor = nullptr;
+        }
+    });
+}
+
+void HandleExecutor::checkNotInside() const
+{
+    if (runningExecutor == this)
+        throw std::logic_error("a driver call sequence waits for its own executor");
+}
+
+void HandleExecutor::waitUntilIdle()
+{
+    run([](libzorv_handle) {});
+}
+
+bool HandleExecutor::isBusy() const
+{
+    const std::lock_guard<std::mutex> lock(m_queue->mutex);
+    return !m_queue->isIdle();
+}
+
+void HandleExecutor::blockUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(m_queue->mutex);
+    m_queue->idle.wait(lock, [this] { return m_queue->isIdle(); });
+}
+
+namespace handle_executor_detail {
+
+struct Completion::State {
+    QFutureInterface<void> promise;
+};
+
+Completion::Completion() : m_state(std::make_unique<State>())
+{
+    m_state->promise.reportStarted();
+}
+
+Completion::~Completion() = default;
+
+QFuture<void> Completion::future() const
+{
+    return m_state->promise.future();
+}
+
+void Completion::finish()
+{
+    m_state->promise.reportFinished();
+}
+
+} // namespace handle_executor_detail
