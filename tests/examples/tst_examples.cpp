@@ -283,7 +283,8 @@ void ExamplesTest::packageVersion()
     QVERIFY(QDir().mkpath(dir));
     QFile file(dir + QStringLiteral("/CMakeLists.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(find LANGUAGES NONE)\n"
+    // With a language, as a host's project has, CMake also looks in the multiarch directories.
+    file.write(QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(find LANGUAGES C)\n"
                               "find_package(" ZORV_GUI_NAME " %1 REQUIRED COMPONENTS sim)\n"
                               "if(NOT TARGET zorv10::gui OR NOT TARGET zorv10::sim)\n"
                               "  message(FATAL_ERROR \"targets missing\")\nendif()\n")
