@@ -58,7 +58,7 @@ ZorvClicheLineEdit::ZorvClicheLineEdit(QWidget *parent, const QVariant &maxLengt
     bool ok = false;
     const qlonglong length = maxLength.toLongLong(&ok);
     if (maxLength.isValid() && ok)
-        setMaxLength(static_cast<int>(qBound<qlonglong>(0, length, std::numeric_limits<int>::max())));
+        setMaxLength(static_cast<int>(qBound(qlonglong{0}, length, qlonglong{std::numeric_limits<int>::max()})));
 }
 
 void ZorvClicheLineEdit::contextMenuEvent(QContextMenuEvent *event)

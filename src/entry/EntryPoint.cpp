@@ -6,6 +6,7 @@
 #include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/QtCompat.h"
 #include "platform/WindowPlacement.h"
 #include "settings/ZorvSettingsDialog.h"
 
@@ -47,8 +48,7 @@ void ensureApplication()
     // The application object keeps references to the count and the vector for its whole life.
     static char *argv[] = {libraryName, nullptr};
     static int argc = 1;
-    // Only takes effect when set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    platform::enableHighDpiScaling();
     new QApplication(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(libraryName));
     applicationIsOurs = true;

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QtContainerFwd>
 #include <QSet>
 #include <QString>
 #include <exception>
@@ -23,8 +24,6 @@ class ParamsModelItem;
 class ProgressGuard;
 struct ImportChange;
 struct ParamsFile;
-template <typename T>
-class QVector;
 
 namespace Ui {
 class ZorvParamsDialog;

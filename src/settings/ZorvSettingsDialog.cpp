@@ -536,7 +536,7 @@ void ZorvSettingsDialog::refreshSerialPorts()
     selectItem(ui->cmbComFile, kept);
 }
 
-bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, long *result)
+bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result)
 {
     Q_UNUSED(result)
     try {

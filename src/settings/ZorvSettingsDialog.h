@@ -4,6 +4,7 @@
 #include "driver/HandleExecutor.h"
 #include "driver/OffThread.h"
 #include "driver/Settings.h"
+#include "platform/QtCompat.h"
 
 #include <zorv10/libzorv10.h>
 
@@ -71,7 +72,7 @@ public slots:
     void reject() override;
 
 protected:
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result) override;
 
 private:
     void fitToScreen();
