@@ -86,6 +86,7 @@ private slots:
     void packageVersion();
     void hosts_data();
     void hosts();
+    void hostUnloadingTheLibrary();
     void debianPackages_data();
     void debianPackages();
     void hostOnPackages();
@@ -153,6 +154,10 @@ void ExamplesTest::buildExamples()
         QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags --libs zorv10_gui zorv10_sim)")
             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("host-cc")),
                  QStringLiteral(ZORV_SOURCE_DIR "/examples/host/host.c"));
+    scripts[QStringLiteral("unloading-host")] =
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui zorv10_sim) $(pkg-config --libs zorv10_sim) -ldl")
+            .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("unloading-host")),
+                 QStringLiteral(ZORV_SOURCE_DIR "/tests/examples/unloading_host.c"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
@@ -360,6 +365,19 @@ void ExamplesTest::hosts()
         QVERIFY2(m.hasMatch(), qPrintable(r.describe()));
         QCOMPARE(m.captured(1).toInt(), 5);
     }
+}
+
+// A host that loads the library for each dialog and unloads it after: the application object the
+// first call made outlives the unloading, so the library stays loaded and serves the second call.
+void ExamplesTest::hostUnloadingTheLibrary()
+{
+    const Run &built = m_builds[QStringLiteral("unloading-host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    const QString library = libdir() + QStringLiteral("/libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    const Run r = runProcess(work(QStringLiteral("unloading-host")), {library},
+                             drivenHostEnvironment(QStringLiteral("pbtnCancel,pbtnCancel")), 90000);
+    checkHostRun(r, 1, false);
+    QCOMPARE(r.out, QStringLiteral("result: 1\nloaded after dlclose: yes\nresult: 1\nloaded after dlclose: yes\n"));
 }
 
 void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
