@@ -58,6 +58,8 @@ QProcessEnvironment hostEnvironment(const QString &runtimeDir)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No session bus, also when the test is run by hand: on the X display Qt would start one.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral(ZORV_SESSION_BUS_ADDRESS));
     env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
     env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
     if (!sanitizeFlags().isEmpty()) {
@@ -87,6 +89,8 @@ private slots:
     void hosts_data();
     void hosts();
     void hostUnloadingTheLibrary();
+    void stuckHostIsEnded_data();
+    void stuckHostIsEnded();
     void debianPackages_data();
     void debianPackages();
     void hostOnPackages();
@@ -378,6 +382,35 @@ void ExamplesTest::hostUnloadingTheLibrary()
                              drivenHostEnvironment(QStringLiteral("pbtnCancel,pbtnCancel")), 90000);
     checkHostRun(r, 1, false);
     QCOMPARE(r.out, QStringLiteral("result: 1\nloaded after dlclose: yes\nresult: 1\nloaded after dlclose: yes\n"));
+}
+
+// The host driver ends a host that does not end after its steps, or whose next step finds
+// nothing to act on, naming what it waited for and the windows still up.
+void ExamplesTest::stuckHostIsEnded_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("message");
+    const QString dialog = QStringLiteral("windows up: ZorvSettingsDialog \"Свойства\"");
+    QTest::newRow("a last step that does not end the host")
+        << QStringLiteral("leIPAddress=127.0.0.2")
+        << QStringLiteral("host driver: the host is still up 1 s after the last step \"leIPAddress\"; ") + dialog;
+    QTest::newRow("a step with nothing to act on")
+        << QStringLiteral("leIPAddress=127.0.0.2,pbtnNoSuchButton,pbtnOk")
+        << QStringLiteral("host driver: nothing to act on for the step \"pbtnNoSuchButton\" in 1 s; ") + dialog;
+}
+
+void ExamplesTest::stuckHostIsEnded()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, message);
+    const Run &built = m_builds[QStringLiteral("host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    QProcessEnvironment env = drivenHostEnvironment(steps);
+    env.insert(QStringLiteral("ZORV_HOST_QUIET_SECONDS"), QStringLiteral("1"));
+    const Run r = runProcess(work(QStringLiteral("build-host/zorv10_demo_host")), {}, env, 60000);
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
+    QVERIFY2(r.err.split(QLatin1Char('\n')).contains(message), qPrintable(r.describe()));
+    QVERIFY2(!r.out.contains(QStringLiteral("result:")), qPrintable(r.describe()));
 }
 
 void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
