@@ -2,6 +2,7 @@
 // refused, described and counted; other handles, and calls made one after the other, are not.
 #include "SimTest.h"
 
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -24,7 +25,8 @@ void markStarted(const char *function, void *started)
         static_cast<std::atomic<bool> *>(started)->store(true);
 }
 
-// Runs the slow call on its own thread on `handle`; returns once it has started.
+// Runs the slow call on its own thread on `handle`; returns once it has started (or, should it
+// never start, after a while, and the refusals checked then fail).
 class SlowCall {
 public:
     explicit SlowCall(libzorv_handle handle)
@@ -32,7 +34,8 @@ public:
         zorvsim_set_delay(slowCall, slowMs);
         zorvsim_set_call_hook(markStarted, &started_);
         thread_ = std::thread([this, handle] { result_ = libzorv_get_param_double(handle, 1); });
-        while (!started_)
+        const QDeadlineTimer patience(10000);
+        while (!started_ && !patience.hasExpired())
             std::this_thread::yield();
     }
     ~SlowCall()
