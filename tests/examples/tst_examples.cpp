@@ -58,6 +58,8 @@ QProcessEnvironment hostEnvironment(const QString &runtimeDir)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No session bus, also when the test is run by hand: on the X display Qt would start one.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral(ZORV_SESSION_BUS_ADDRESS));
     env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
     env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
     if (!sanitizeFlags().isEmpty()) {
@@ -86,6 +88,9 @@ private slots:
     void packageVersion();
     void hosts_data();
     void hosts();
+    void hostUnloadingTheLibrary();
+    void stuckHostIsEnded_data();
+    void stuckHostIsEnded();
     void debianPackages_data();
     void debianPackages();
     void hostOnPackages();
@@ -155,6 +160,10 @@ void ExamplesTest::buildExamples()
         QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags --libs " ZORV_GUI_NAME " zorv10_sim)")
             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("host-cc")),
                  QStringLiteral(ZORV_SOURCE_DIR "/examples/host/host.c"));
+    scripts[QStringLiteral("unloading-host")] =
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui zorv10_sim) $(pkg-config --libs zorv10_sim) -ldl")
+            .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("unloading-host")),
+                 QStringLiteral(ZORV_SOURCE_DIR "/tests/examples/unloading_host.c"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
@@ -368,6 +377,48 @@ void ExamplesTest::hosts()
         QVERIFY2(m.hasMatch(), qPrintable(r.describe()));
         QCOMPARE(m.captured(1).toInt(), 5);
     }
+}
+
+// A host that loads the library for each dialog and unloads it after: the application object the
+// first call made outlives the unloading, so the library stays loaded and serves the second call.
+void ExamplesTest::hostUnloadingTheLibrary()
+{
+    const Run &built = m_builds[QStringLiteral("unloading-host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    const QString library = libdir() + QStringLiteral("/libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    const Run r = runProcess(work(QStringLiteral("unloading-host")), {library},
+                             drivenHostEnvironment(QStringLiteral("pbtnCancel,pbtnCancel")), 90000);
+    checkHostRun(r, 1, false);
+    QCOMPARE(r.out, QStringLiteral("result: 1\nloaded after dlclose: yes\nresult: 1\nloaded after dlclose: yes\n"));
+}
+
+// The host driver ends a host that does not end after its steps, or whose next step finds
+// nothing to act on, naming what it waited for and the windows still up.
+void ExamplesTest::stuckHostIsEnded_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("message");
+    const QString dialog = QStringLiteral("windows up: ZorvSettingsDialog \"Свойства\"");
+    QTest::newRow("a last step that does not end the host")
+        << QStringLiteral("leIPAddress=127.0.0.2")
+        << QStringLiteral("host driver: the host is still up 1 s after the last step \"leIPAddress\"; ") + dialog;
+    QTest::newRow("a step with nothing to act on")
+        << QStringLiteral("leIPAddress=127.0.0.2,pbtnNoSuchButton,pbtnOk")
+        << QStringLiteral("host driver: nothing to act on for the step \"pbtnNoSuchButton\" in 1 s; ") + dialog;
+}
+
+void ExamplesTest::stuckHostIsEnded()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, message);
+    const Run &built = m_builds[QStringLiteral("host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    QProcessEnvironment env = drivenHostEnvironment(steps);
+    env.insert(QStringLiteral("ZORV_HOST_QUIET_SECONDS"), QStringLiteral("1"));
+    const Run r = runProcess(work(QStringLiteral("build-host/zorv10_demo_host")), {}, env, 60000);
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
+    QVERIFY2(r.err.split(QLatin1Char('\n')).contains(message), qPrintable(r.describe()));
+    QVERIFY2(!r.out.contains(QStringLiteral("result:")), qPrintable(r.describe()));
 }
 
 void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
