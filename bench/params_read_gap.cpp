@@ -91,6 +91,7 @@ Sample baseline()
     SlowSection::Connection connection;
     if (!connection.ok)
         return {};
+    zorvsim_set_delay("libzorv_read_device_setting", kReadDelayMs);
     QElapsedTimer clock;
     clock.start();
     double sum = 0;
