@@ -67,7 +67,7 @@ class OpenedDialog
 {
 public:
     explicit OpenedDialog(const SimWorld &world)
-        : dialog(new ZorvSettingsDialog(world.handle()))
+        : executor(world.handle()), dialog(new ZorvSettingsDialog(executor))
     {
         // Connected after the dialog's own handler, so this runs once the lists are shown.
         QObject::connect(dialog, &ZorvSettingsDialog::mappingLoaded, &m_context, [this] { ++m_loads; });
@@ -92,6 +92,8 @@ public:
         return w;
     }
 
+    // The one owner of the world's handle, as the entry point makes it; it outlives the dialog.
+    HandleExecutor executor;
     QPointer<ZorvSettingsDialog> dialog;
 
 private:
