@@ -8,6 +8,7 @@
 #include "params/DeviceIdentity.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
+#include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
@@ -31,15 +32,16 @@ constexpr int kRepeats = 15;
 
 // What the dialog holds while a file is written or read: the tree shown, every value unread.
 struct Tree {
-    Tree(libzorv_handle handle, const QString &mapping)
+    Tree(libzorv_handle handle, const QString &mapping) : executor(handle)
     {
         view.setItemDelegate(new ZorvParamsModelDelegate(&view));
-        model = new ParamsModel(mapping, handle, &view);
+        model = new ParamsModel(mapping, executor, &view);
         view.setModel(model);
         view.resize(600, 556);
         view.show();
         QApplication::processEvents();
     }
+    HandleExecutor executor;
     QTreeView view;
     ParamsModel *model = nullptr;
 };

@@ -1,18 +1,22 @@
-// Builds, expands and reads the parameter tree at three sizes, side by side with a plain standard
-// item model filled through the same driver core calls per parameter.
+// The parameters dialog at three sizes, from the button to the first screen of values painted,
+// side by side with a plain standard item model in a tree view filled through the same driver
+// core calls; and the batched reads of 10,000 values against a plain loop of the same calls.
 #include "BenchReport.h"
 #include "QuietOffscreen.h"
 #include "SampleDevice.h"
 
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
+#include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
+#include "params/ZorvParamsDialog.h"
 #include "params/ZorvParamsModelDelegate.h"
 
 #include <zorv10/libzorv10.h>
 #include <zorv10_sim.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
@@ -23,63 +27,10 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
-
-// What every value cell shows: its text, or its check state for a check box.
-QStringList valueTexts(const QAbstractItemModel &model)
-{
-    QStringList texts;
-    for (int s = 0; s < model.rowCount(); ++s) {
-        const QModelIndex section = model.index(s, 0);
-        for (int r = 0; r < model.rowCount(section); ++r) {
-            const QModelIndex value = model.index(r, 1, section);
-            const QVariant check = value.data(Qt::CheckStateRole);
-            texts.append(check.isValid() ? QStringLiteral("check %1").arg(check.toInt())
-                                         : value.data(Qt::DisplayRole).toString());
-        }
-    }
-    return texts;
-}
-
-// Cells that show a value: a text or a check state.
-int valuesShown(const QAbstractItemModel &model)
-{
-    int shown = 0;
-    for (int s = 0; s < model.rowCount(); ++s) {
-        const QModelIndex section = model.index(s, 0);
-        for (int r = 0; r < model.rowCount(section); ++r) {
-            const QModelIndex value = model.index(r, 1, section);
-            shown += value.data(Qt::DisplayRole).isValid() || value.data(Qt::CheckStateRole).isValid() ? 1 : 0;
-        }
-    }
-    return shown;
-}
-
-// Asks for every value until all are shown: values read later than asked (off the GUI thread)
-// count when they have arrived. False when they have not after half a minute.
-bool waitForValues(const QAbstractItemModel &model, int expected)
-{
-    bool late = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&late] { late = true; });
-    deadline.start(30000);
-    while (valuesShown(model) < expected) {
-        if (late)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-void expandInView(QTreeView &view, QAbstractItemModel *model)
-{
-    view.setModel(model);
-    view.expandAll();
-    view.doItemsLayout();
-}
 
 // The value of one parameter read the plain way, with the calls our items make: select the
 // setting, read it, take the value in its type's form.
@@ -111,67 +62,209 @@ QStandardItem *readStandardValue(libzorv_handle handle, const QJsonObject &param
     return item;
 }
 
-QStandardItemModel *buildStandard(libzorv_handle handle, const QString &mappingText)
-{
-    auto *model = new QStandardItemModel;
-    model->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
-    const QJsonArray sections = QJsonDocument::fromJson(mappingText.toUtf8()).array();
-    for (const QJsonValue &sectionValue : sections) {
-        const QJsonObject section = sectionValue.toObject();
-        const QJsonArray parameters = section.value(QStringLiteral("parameters")).toArray();
-        if (parameters.isEmpty())
-            continue;
-        auto *sectionItem = new QStandardItem(section.value(QStringLiteral("section")).toString());
-        for (const QJsonValue &parameterValue : parameters) {
-            const QJsonObject parameter = parameterValue.toObject();
-            sectionItem->appendRow({new QStandardItem(parameter.value(QStringLiteral("name")).toString()),
-                                    readStandardValue(handle, parameter)});
-        }
-        model->appendRow({sectionItem, new QStandardItem});
-    }
-    return model;
-}
-
 double msSince(const QElapsedTimer &timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// Our model in a view with our delegate: built, expanded, every value shown. Null when the
-// values did not all arrive.
-double runOurs(libzorv_handle handle, const QString &mappingText, int expected, QStringList *texts = nullptr)
+// The value cells on the view's screen: from the first row shown down to the viewport's end.
+QModelIndexList screenValues(const QTreeView &view)
 {
-    QWidget parent;
-    QTreeView view(&parent);
-    view.setItemDelegate(new ZorvParamsModelDelegate(&view));
-    zorvsim_clear_trace();
-    QElapsedTimer timer;
-    timer.start();
-    auto *model = new ParamsModel(mappingText, handle, &parent);
-    expandInView(view, model);
-    if (!waitForValues(*model, expected))
-        return -1;
-    const double ms = msSince(timer);
-    if (texts)
-        *texts = valueTexts(*model);
-    return ms;
+    QModelIndexList cells;
+    const int bottom = view.viewport()->height();
+    for (QModelIndex row = view.indexAt(QPoint(1, 1)); row.isValid() && view.visualRect(row).top() < bottom;
+         row = view.indexBelow(row)) {
+        if (row.parent().isValid())
+            cells.append(row.siblingAtColumn(1));
+    }
+    return cells;
 }
 
-double runStandard(libzorv_handle handle, const QString &mappingText, int expected, QStringList *texts = nullptr)
+bool screenShown(const QTreeView &view)
 {
-    QTreeView view;
-    zorvsim_clear_trace();
+    const QModelIndexList cells = screenValues(view);
+    if (cells.isEmpty())
+        return false;
+    for (const QModelIndex &cell : cells) {
+        if (!cell.data(Qt::DisplayRole).isValid() && !cell.data(Qt::CheckStateRole).isValid())
+            return false;
+    }
+    return true;
+}
+
+// What the screen's value cells show: a text, or a check state.
+QStringList screenTexts(const QTreeView &view)
+{
+    QStringList texts;
+    for (const QModelIndex &cell : screenValues(view)) {
+        const QVariant check = cell.data(Qt::CheckStateRole);
+        texts.append(check.isValid() ? QStringLiteral("check %1").arg(check.toInt()) : cell.data().toString());
+    }
+    return texts;
+}
+
+// Runs the event loop until a paint of the view's viewport shows a full screen of values.
+class FirstScreen : public QObject
+{
+public:
+    explicit FirstScreen(QTreeView *view) : m_view(view) { view->viewport()->installEventFilter(this); }
+    bool wait()
+    {
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!m_shown) {
+            if (deadline.elapsed() > 30000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // This paint is the one that shows them: it runs before processEvents returns.
+        if (event->type() == QEvent::Paint && watched == m_view->viewport() && !m_shown)
+            m_shown = screenShown(*m_view);
+        return false;
+    }
+
+private:
+    QTreeView *m_view;
+    bool m_shown = false;
+};
+
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+struct Run {
+    double ms = -1;
+    double heapMiB = 0;
+};
+
+// What the Parameters button does once the device is open: the dialog made and shown, its
+// mapping read, the sections the last one was closed with expanded, the first screen of
+// values read and painted.
+Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
+{
+    const size_t heapBefore = heapInUse();
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QStandardItemModel> model(buildStandard(handle, mappingText));
-    expandInView(view, model.get());
-    if (valuesShown(*model) != expected)
-        return -1;
-    const double ms = msSince(timer);
+    HandleExecutor executor(handle);
+    ZorvParamsDialog dialog(executor);
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeParams"));
+    FirstScreen screen(view);
+    dialog.show();
+    if (!screen.wait())
+        return {};
+    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
     if (texts)
-        *texts = valueTexts(*model);
-    view.setModel(nullptr);
-    return ms;
+        *texts = screenTexts(*view);
+    return run;
+}
+
+// The plain way: the mapping read through the same calls, a standard model filled with every
+// name, the same sections expanded one by one, and the values of the first screen read in
+// place, the same calls per parameter, before the view paints them.
+Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
+{
+    const size_t heapBefore = heapInUse();
+    QElapsedTimer timer;
+    timer.start();
+    QDialog window;
+    window.resize(600, 556);
+    auto *view = new QTreeView(&window);
+    view->resize(594, 500);
+    const QString mappingText = readParametersMapping(handle);
+    QStandardItemModel model;
+    model.setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
+    QHash<QStandardItem *, QJsonObject> parameters;
+    const QJsonArray sections = QJsonDocument::fromJson(mappingText.toUtf8()).array();
+    for (const QJsonValue &sectionValue : sections) {
+        const QJsonObject section = sectionValue.toObject();
+        const QJsonArray list = section.value(QStringLiteral("parameters")).toArray();
+        if (list.isEmpty())
+            continue;
+        auto *sectionItem = new QStandardItem(section.value(QStringLiteral("section")).toString());
+        for (const QJsonValue &parameterValue : list) {
+            const QJsonObject parameter = parameterValue.toObject();
+            auto *value = new QStandardItem;
+            parameters.insert(value, parameter);
+            sectionItem->appendRow({new QStandardItem(parameter.value(QStringLiteral("name")).toString()), value});
+        }
+        model.appendRow({sectionItem, new QStandardItem});
+    }
+    view->setModel(&model);
+    view->setColumnWidth(0, 300);
+    for (int s = 0; s < model.rowCount(); ++s)
+        view->expand(model.index(s, 0));
+    window.show();
+    view->doItemsLayout();
+    for (const QModelIndex &cell : screenValues(*view)) {
+        QStandardItem *item = model.itemFromIndex(cell);
+        std::unique_ptr<QStandardItem> read(readStandardValue(handle, parameters.value(item)));
+        if (read->isCheckable()) {
+            item->setCheckable(true);
+            item->setCheckState(read->checkState());
+        } else {
+            item->setText(read->text());
+        }
+    }
+    FirstScreen screen(view);
+    view->viewport()->update();
+    if (!screen.wait())
+        return {};
+    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
+    if (texts)
+        *texts = screenTexts(*view);
+    view->setModel(nullptr);
+    return run;
+}
+
+// Every value of a built tree asked for at once, as painting asks, until all have come.
+double runBatchedReads(libzorv_handle handle, const QString &mappingText, int expected)
+{
+    HandleExecutor executor(handle);
+    QWidget parent;
+    ParamsModel model(mappingText, executor, &parent);
+    QModelIndexList cells;
+    for (int s = 0; s < model.rowCount(); ++s) {
+        const QModelIndex section = model.index(s, 0);
+        for (int r = 0; r < model.rowCount(section); ++r)
+            cells.append(model.index(r, 1, section));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const QModelIndex &cell : cells)
+        cell.data();
+    int arrived = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&arrived](const QModelIndex &from, const QModelIndex &to) { arrived += to.row() - from.row() + 1; });
+    while (arrived < expected) {
+        if (timer.elapsed() > 30000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return msSince(timer);
+}
+
+// The same reads in a plain loop, the same calls per parameter, nothing else.
+double runPlainReads(libzorv_handle handle, const QString &mappingText)
+{
+    const QJsonArray sections = QJsonDocument::fromJson(mappingText.toUtf8()).array();
+    QVector<QJsonObject> parameters;
+    for (const QJsonValue &section : sections)
+        for (const QJsonValue &parameter : section.toObject().value(QStringLiteral("parameters")).toArray())
+            parameters.append(parameter.toObject());
+    QElapsedTimer timer;
+    timer.start();
+    for (const QJsonObject &parameter : parameters)
+        delete readStandardValue(handle, parameter);
+    return msSince(timer);
 }
 
 struct Shape {
@@ -188,56 +281,85 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     quietOffscreen();
-    const Shape shapes[] = {{1000, 10, 15}, {10000, 40, 9}, {50000, 100, 5}};
+    const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
 
     bool met = true;
-    // How the time grows from 10000 to 50000 parameters, against how the plain model's grows:
-    // five times the work may take at most 1.2 times the plain model's growth.
-    std::vector<double> oursAt10000, standardAt10000;
-    BenchFigure growth{"parameters model: growth from 10000 to 50000 parameters", "x", {}, {}, 1.2};
     for (const Shape &shape : shapes) {
         libzorv_handle handle = SampleDevice::openDevice(shape.parameters, shape.sections);
         if (!handle)
             return 1;
-        const QString mappingText = readParametersMapping(handle);
-
-        // Both must show the same values, or the comparison is not of the same work.
+        // The dialogs measured open with every section expanded, as the last one was left.
+        {
+            HandleExecutor executor(handle);
+            ZorvParamsDialog first(executor);
+            auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
+            first.show();
+            while (view->model()->rowCount() == 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            view->expandAll();
+        }
+        // Both must show the same first screen, or the comparison is not of the same work.
         QStringList oursTexts, standardTexts;
-        if (runOurs(handle, mappingText, shape.parameters, &oursTexts) < 0
-            || runStandard(handle, mappingText, shape.parameters, &standardTexts) < 0 || oursTexts != standardTexts) {
-            std::fprintf(stderr, "%d parameters: our model and the standard one do not show the same values\n",
+        const bool bothShown = runDialog(handle, &oursTexts).ms >= 0 && runStandard(handle, &standardTexts).ms >= 0;
+        // The views differ by a few pixels in height: the rows both screens hold must agree.
+        const int common = std::min(oursTexts.size(), standardTexts.size());
+        if (!bothShown || common == 0 || oursTexts.mid(0, common) != standardTexts.mid(0, common)) {
+            std::fprintf(stderr, "%d / %d: %s | %s\n", int(oursTexts.size()), int(standardTexts.size()),
+                         qPrintable(oursTexts.mid(0, 3).join(',')), qPrintable(standardTexts.mid(0, 3).join(',')));
+            std::fprintf(stderr, "%d parameters: the dialog and the standard view do not show the same first screen\n",
                          shape.parameters);
             return 1;
         }
-
-        BenchFigure f{"parameters model, " + std::to_string(shape.parameters) + " parameters: build, expand, read all",
-                      "ms", {}, {}, 2};
+        const std::string n = std::to_string(shape.parameters);
+        BenchFigure f{"parameters dialog, " + n + " parameters: button to first screen of values painted", "ms", {}, {}, 1.0};
+        BenchFigure heap{"parameters dialog, " + n + " parameters: heap in use with the first screen shown", "MiB", {}, {}, 1.1};
         bool complete = true;
-        const auto checked = [&complete](double ms) {
-            complete = complete && ms >= 0;
-            return ms;
-        };
-        runInterleaved(f, shape.repeats, [&] { return checked(runOurs(handle, mappingText, shape.parameters)); },
-                       [&] { return checked(runStandard(handle, mappingText, shape.parameters)); });
-        libzorv_close(handle);
-        libzorv_destroy(&handle);
+        std::vector<double> oursHeap, standardHeap;
+        runInterleaved(f, shape.repeats,
+            [&] {
+                const Run run = runDialog(handle);
+                complete = complete && run.ms >= 0;
+                oursHeap.push_back(run.heapMiB);
+                return run.ms;
+            },
+            [&] {
+                const Run run = runStandard(handle);
+                complete = complete && run.ms >= 0;
+                standardHeap.push_back(run.heapMiB);
+                return run.ms;
+            });
+        // The warm-up's pair is not a sample.
+        heap.ours.assign(oursHeap.begin() + 1, oursHeap.end());
+        heap.baseline.assign(standardHeap.begin() + 1, standardHeap.end());
         if (!complete) {
-            std::fprintf(stderr, "%d parameters: not every value was shown\n", shape.parameters);
+            std::fprintf(stderr, "%d parameters: the first screen was not shown\n", shape.parameters);
+            libzorv_close(handle);
+            libzorv_destroy(&handle);
             return 1;
         }
         met = reportBench(f) && met;
+        if (shape.parameters >= 10000)
+            met = reportBench(heap) && met;
 
         if (shape.parameters == 10000) {
-            oursAt10000 = f.ours;
-            standardAt10000 = f.baseline;
-        }
-        if (shape.parameters == 50000) {
-            for (size_t i = 0; i < std::min(f.ours.size(), oursAt10000.size()); ++i) {
-                growth.ours.push_back(f.ours[i] / oursAt10000[i]);
-                growth.baseline.push_back(f.baseline[i] / standardAt10000[i]);
+            const QString mappingText = readParametersMapping(handle);
+            BenchFigure reads{"parameters model: 10000 values shown, batched reads", "ms", {}, {}, 1.5};
+            bool allCame = true;
+            runInterleaved(reads, shape.repeats,
+                [&] {
+                    const double ms = runBatchedReads(handle, mappingText, shape.parameters);
+                    allCame = allCame && ms >= 0;
+                    return ms;
+                },
+                [&] { return runPlainReads(handle, mappingText); });
+            if (!allCame) {
+                std::fprintf(stderr, "not every value came\n");
+                return 1;
             }
+            met = reportBench(reads) && met;
         }
+        libzorv_close(handle);
+        libzorv_destroy(&handle);
     }
-    met = reportBench(growth) && met;
     return met ? 0 : 1;
 }

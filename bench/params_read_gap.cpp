@@ -1,9 +1,10 @@
 // How long the GUI thread's event loop stalls while a section of 8 parameters, each read in
-// 150 ms, is expanded in the parameters dialog; side by side with the same tree reading its
-// values in place while it paints (the baseline), which is what the window did before.
+// 150 ms, is expanded in the parameters dialog; side by side with a plain loop of the same
+// driver calls on the GUI thread (the baseline), the least time the values can take to come.
 #include "BenchReport.h"
 #include "QuietOffscreen.h"
 
+#include "driver/ParamNumbers.h"
 #include "params/ParamsModel.h"
 #include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
@@ -110,26 +111,30 @@ Sample ours()
     HandleExecutor dialogExecutor(connection.handle);
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
-    QCoreApplication::processEvents();
-    return expandAndWait(dialog.findChild<QTreeView *>(QStringLiteral("treeParams")));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeParams"));
+    // The tree fills in once its mapping has come.
+    while (view->model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return expandAndWait(view);
 }
 
-// The same tree, model and delegate, the values read in place as the view paints them.
+// The same reads in a plain loop on the GUI thread: the whole loop is one gap.
 Sample baseline()
 {
     Connection connection;
     if (!connection.ok)
         return {};
-    QWidget window;
-    auto *view = new QTreeView(&window);
-    auto *model = new ParamsModel(readParametersMapping(connection.handle), connection.handle, &window);
-    view->setModel(model);
-    view->setItemDelegate(new ZorvParamsModelDelegate(&window));
-    window.resize(600, 556);
-    view->resize(600, 500);
-    window.show();
-    QCoreApplication::processEvents();
-    return expandAndWait(view);
+    QElapsedTimer clock;
+    clock.start();
+    double sum = 0;
+    for (int i = 1; i <= kParameters; ++i) {
+        libzorv_set_param_int(connection.handle, Param::DeviceSettingNumber, static_cast<unsigned>(i));
+        if (libzorv_read_device_setting(connection.handle) < 0)
+            return {};
+        sum += libzorv_get_param_double(connection.handle, Param::DeviceSettingValue);
+    }
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return {ms, sum > 0 ? ms : 0};
 }
 
 } // namespace
@@ -156,7 +161,7 @@ int main(int argc, char **argv)
         shown.ours.push_back(a.allShownMs);
         shown.baseline.push_back(b.allShownMs);
     }
-    std::printf("(reads in place while painting: longest gap median %.1f ms)\n", benchMedian(baselineGaps));
+    std::printf("(a plain loop of the reads on the GUI thread: longest gap median %.1f ms)\n", benchMedian(baselineGaps));
     const bool gapMet = reportBench(gap);
     const bool shownMet = reportBench(shown);
     return gapMet && shownMet ? 0 : 1;

@@ -21,4 +21,19 @@ inline void readEveryCell(const QAbstractItemModel &model, const QModelIndex &pa
     }
 }
 
+// Reads every value not read yet, as the view's batches do.
+inline void readEveryValue(ParamsModel &model)
+{
+    QVector<ParamsModelItem *> items;
+    const ParamsModelItem *root = model.itemFor(QModelIndex());
+    for (int s = 0; s < root->childCount(); ++s) {
+        for (int p = 0; p < root->child(s)->childCount(); ++p)
+            items << root->child(s)->child(p);
+    }
+    // What painting asked for waits for no one: the batch under way ends first.
+    while (model.isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    model.readNow(items);
+}
+
 } // namespace fuzz

@@ -51,9 +51,8 @@ private:
     size_t m_pos = 0;
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Reads the input's text the way `read` does; fails on a broken rule of the length limit.
+template <typename Read> void readChecked(const uint8_t *data, size_t size, const Read &read)
 {
     Input input(data, size);
     // The library asks with first buffers of 64 to 1024 characters; any small size is fair.
@@ -75,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     bool refused = false;
     try {
-        readDriverText(reader, firstSize);
+        read(reader, firstSize);
     } catch (const DriverException &e) {
         refused = true;
         if (e.code() != kLibraryErrorCode)
@@ -86,5 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("a text was refused or taken against the length limit");
     if (calls > 2)
         fuzz::fail("a text was asked for more than twice");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    readChecked(data, size, [](const TextReader &reader, int firstSize) { readDriverText(reader, firstSize); });
+    // The UTF-8 form of the same text, as the parameters mapping is read: well-formed whatever
+    // the characters were.
+    readChecked(data, size, [](const TextReader &reader, int firstSize) {
+        const std::string utf8 = readDriverTextUtf8(reader, firstSize);
+        const QByteArray bytes = QByteArray::fromStdString(utf8);
+        if (QString::fromUtf8(bytes).toUtf8() != bytes)
+            fuzz::fail("a text read as UTF-8 is not well-formed UTF-8");
+    });
     return 0;
 }

@@ -1,6 +1,7 @@
 // A parameters file imported into the default world's parameter tree, as the import button does:
 // the file checked as a whole, each value checked, the accepted ones stored.
 #include "FuzzSupport.h"
+#include "driver/HandleExecutor.h"
 #include "ModelWalk.h"
 
 #include "params/ParamsImport.h"
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::forgetCalls();
     static const QString mapping = readParametersMapping(handle);
     // A tree of its own for each input, so that a crash reproduces from its input alone.
-    ParamsModel model(mapping, handle, nullptr);
+    static HandleExecutor executor(handle);
+    ParamsModel model(mapping, executor, nullptr);
     try {
         ParamsFile file;
         QString reason;

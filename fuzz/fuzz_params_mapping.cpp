@@ -3,6 +3,8 @@
 #include "FuzzSupport.h"
 #include "ModelWalk.h"
 
+#include "driver/HandleExecutor.h"
+
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -15,16 +17,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const libzorv_handle handle = fuzz::worldHandle(true);
+    static HandleExecutor executor(fuzz::worldHandle(true));
     fuzz::forgetCalls();
-    std::unique_ptr<ParamsModel> model;
+    auto model = std::make_unique<ParamsModel>(executor, nullptr);
     try {
-        // The dialog is built inside the handler of the button that opens it, which shows a failure.
-        model = std::make_unique<ParamsModel>(QString::fromStdString(fuzz::inputText(data, size)), handle, nullptr);
+        // As the dialog builds it, off the GUI thread; a failure is shown in place of the tree.
+        model->setTree(ParamsModel::buildTree(fuzz::inputText(data, size)));
     } catch (const std::exception &) {
         return 0;
     }
-    // The view reads cells from paint events: nothing may throw here.
+    // The view reads cells from paint events: nothing may throw here. Once before the values
+    // are read, once after.
+    fuzz::readEveryCell(*model);
+    fuzz::readEveryValue(*model);
     fuzz::readEveryCell(*model);
     return 0;
 }

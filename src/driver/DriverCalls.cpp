@@ -8,23 +8,101 @@
 #include <new>
 #include <vector>
 
-QString readDriverText(const TextReader &reader, int firstSize)
+namespace {
+
+// The text a reader gives, up to its first zero character, in a buffer of its own: a first
+// buffer of firstSize characters, grown once to exactly the reported size.
+struct DriverText {
+    std::vector<wchar_t> buffer;
+    int length = 0;
+};
+
+DriverText readIntoBuffer(const TextReader &reader, int firstSize)
 {
-    std::vector<wchar_t> buffer(static_cast<size_t>(firstSize), L'\0');
-    int needed = reader(buffer.data(), firstSize);
+    DriverText text;
+    text.buffer.assign(static_cast<size_t>(firstSize), L'\0');
+    int needed = reader(text.buffer.data(), firstSize);
     if (needed > firstSize) {
         if (needed > kMaxDriverTextLength)
             throw DriverException(kLibraryErrorCode,
                                   QCoreApplication::translate("DriverCalls", "Драйвер сообщил недопустимую длину текста: %1")
                                       .arg(needed));
-        buffer.assign(static_cast<size_t>(needed), L'\0');
-        needed = reader(buffer.data(), needed);
+        text.buffer.assign(static_cast<size_t>(needed), L'\0');
+        needed = reader(text.buffer.data(), needed);
     }
     // A driver core may fill the buffer without a terminating zero or report less than it
     // wrote: never read past the buffer, nor past what it said it gave.
-    const int limit = std::min(std::max(needed, 0), static_cast<int>(buffer.size()));
-    const auto end = std::find(buffer.begin(), buffer.begin() + limit, L'\0');
-    return QString::fromWCharArray(buffer.data(), static_cast<int>(end - buffer.begin()));
+    const int limit = std::min(std::max(needed, 0), static_cast<int>(text.buffer.size()));
+    const auto begin = text.buffer.cbegin();
+    text.length = static_cast<int>(std::find(begin, begin + limit, L'\0') - begin);
+    return text;
+}
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The next code point of a wide text; what is no character (a lone surrogate, a value beyond
+// Unicode) reads as the replacement character.
+char32_t nextCodePoint(const wchar_t *&at, const wchar_t *end)
+{
+    const auto unit = static_cast<char32_t>(*at++);
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && at != end) {
+            const auto low = static_cast<char32_t>(*at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ++at;
+                return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+    }
+    if ((unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF)
+        return kReplacementCharacter;
+    return unit;
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+QString readDriverText(const TextReader &reader, int firstSize)
+{
+    const DriverText text = readIntoBuffer(reader, firstSize);
+    return QString::fromWCharArray(text.buffer.data(), text.length);
+}
+
+std::string readDriverTextUtf8(const TextReader &reader, int firstSize)
+{
+    const DriverText text = readIntoBuffer(reader, firstSize);
+    std::string utf8;
+    // Most of a mapping is ASCII: one byte a character, grown for the rest.
+    utf8.reserve(static_cast<size_t>(text.length) + static_cast<size_t>(text.length) / 4);
+    const wchar_t *at = text.buffer.data();
+    const wchar_t *const end = at + text.length;
+    while (at != end) {
+        // Runs of ASCII, the bulk of any JSON text, go through without decoding.
+        if (static_cast<char32_t>(*at) < 0x80) {
+            utf8.push_back(static_cast<char>(*at++));
+            continue;
+        }
+        appendUtf8(utf8, nextCodePoint(at, end));
+    }
+    return utf8;
 }
 
 QString readErrorDescription(libzorv_handle handle)
@@ -85,6 +163,15 @@ void closeConnection(libzorv_handle handle, const FailureLog &log)
 std::wstring toWide(const QString &text)
 {
     return text.toStdWString();
+}
+
+std::string readParamUtf8(libzorv_handle handle, int paramId, int firstSize)
+{
+    return readDriverTextUtf8(
+        [handle, paramId](wchar_t *buffer, int size) {
+            return libzorv_get_param_str(handle, paramId, buffer, size);
+        },
+        firstSize);
 }
 
 QString readMapping(libzorv_handle handle, const QString &name)

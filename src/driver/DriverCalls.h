@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 using DriverFunction = int (*)(libzorv_handle);
 
@@ -24,6 +25,9 @@ constexpr int kLibraryErrorCode = -1;
 // reported size. Never reads past the buffer; a negative size reads as an empty text; a size
 // above kMaxDriverTextLength throws DriverException(kLibraryErrorCode, ...).
 QString readDriverText(const TextReader &reader, int firstSize = 128);
+// The same text as UTF-8, converted in one pass from the driver's buffer: for long texts that
+// go straight to a parser (the parameters mapping). What is no character reads as U+FFFD.
+std::string readDriverTextUtf8(const TextReader &reader, int firstSize = 128);
 
 // Calls f(handle); a negative result throws DriverException with the handle's code and description.
 void callChecked(libzorv_handle handle, DriverFunction f);
@@ -33,6 +37,7 @@ void throwIfFailed(libzorv_handle handle, int result);
 
 QString readErrorDescription(libzorv_handle handle);
 QString readParamString(libzorv_handle handle, int paramId, int firstSize = 128);
+std::string readParamUtf8(libzorv_handle handle, int paramId, int firstSize = 128);
 QString readMapping(libzorv_handle handle, const QString &name);
 
 // The tag under which the library writes to the driver core's log.

@@ -31,3 +31,7 @@ public:
 private:
     QByteArray m_message;
 };
+
+// What a failure caught as an exception_ptr says to the user, as a handler shows it; empty when
+// there is no failure.
+QString failureText(const std::exception_ptr &failure);

@@ -103,6 +103,20 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Runs the work into its outcome: nothing it throws leaves the pool thread.
+template <typename Work, typename Result>
+void runCatching(Work &work, libzorv_handle handle, Outcome<Result> &outcome)
+{
+    try {
+        if constexpr (std::is_void_v<Result>)
+            work(handle);
+        else
+            outcome.value = work(handle);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+}
 } // namespace handle_executor_detail
 
 template <typename Work> auto HandleExecutor::run(Work work) -> std::invoke_result_t<Work, libzorv_handle>
@@ -113,14 +127,7 @@ template <typename Work> auto HandleExecutor::run(Work work) -> std::invoke_resu
     auto outcome = std::make_shared<Outcome<Result>>();
     const libzorv_handle h = handle();
     enqueue([completion, outcome, h, work = std::move(work)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                work(h);
-            else
-                outcome->value = work(h);
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
+        handle_executor_detail::runCatching(work, h, *outcome);
         completion->finish();
     });
     waitInEventLoop(completion->future());
@@ -134,14 +141,7 @@ template <typename Work, typename Done> void HandleExecutor::post(QObject *recei
     const libzorv_handle h = handle();
     enqueue([this, target, h, work = std::move(work), done = std::move(done)]() mutable {
         auto outcome = std::make_shared<Outcome<Result>>();
-        try {
-            if constexpr (std::is_void_v<Result>)
-                work(h);
-            else
-                outcome->value = work(h);
-        } catch (...) {
-            outcome->failure = std::current_exception();
-        }
+        handle_executor_detail::runCatching(work, h, *outcome);
         // The receiver is asked for only on its own thread, where it cannot go away meanwhile.
         QMetaObject::invokeMethod(
             anchor(),

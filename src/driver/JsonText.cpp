@@ -8,7 +8,8 @@ bool parse(const std::string &text, Json::Value &root, std::string *reason, bool
 {
     try {
         Json::Reader reader;
-        if (reader.parse(text, root, false))
+        // The range form parses in place; the text form would copy the whole document first.
+        if (reader.parse(text.data(), text.data() + text.size(), root, false))
             return true;
         if (reason)
             *reason = reader.getFormattedErrorMessages();
@@ -36,4 +37,9 @@ bool parseJsonText(const QString &text, Json::Value &root, std::string *reason)
 bool parseJsonTextKeepingPartial(const QString &text, Json::Value &root, std::string *reason)
 {
     return parse(text.toStdString(), root, reason, true);
+}
+
+bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason)
+{
+    return parse(text, root, reason, true);
 }

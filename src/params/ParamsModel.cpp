@@ -1,8 +1,8 @@
 #include "ParamsModel.h"
 
 #include "driver/DriverCalls.h"
+#include "driver/HandleExecutor.h"
 #include "driver/JsonText.h"
-#include "driver/OffThread.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
 
@@ -12,8 +12,11 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -31,6 +34,11 @@ QString text(const Json::Value *value)
 {
     if (!value || value->isArray() || value->isObject())
         return QString();
+    // A string straight from the parser's bytes, without a std::string on the way.
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    if (value->isString() && value->getString(&begin, &end))
+        return QString::fromUtf8(begin, static_cast<int>(end - begin));
     return QString::fromStdString(value->asString());
 }
 
@@ -109,46 +117,91 @@ void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
 
 } // namespace
 
-QString readParametersMapping(libzorv_handle handle)
+namespace {
+
+int askForMapping(libzorv_handle handle)
 {
     libzorv_set_param_str(handle, Param::MappingName, toWide(ListName::GuiParametersMapping).c_str());
-    libzorv_util_mapping(handle);
+    return libzorv_util_mapping(handle);
+}
+
+} // namespace
+
+QString readParametersMapping(libzorv_handle handle)
+{
+    askForMapping(handle);
     return readParamString(handle, Param::MappingJson, 1024);
 }
 
-ParamsModel::ParamsModel(const QString &mapping, libzorv_handle handle, QWidget *parent)
-    : QAbstractItemModel(parent)
-    , m_root(std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr))
-    , m_handle(handle)
-    , m_parentWidget(parent)
+std::string readParametersMappingText(libzorv_handle handle)
 {
-    m_root->setData(ValueRole, tr("Значение"));
+    throwIfFailed(handle, askForMapping(handle));
+    return readParamUtf8(handle, Param::MappingJson, 1024);
+}
+
+ParamsModel::ParamsModel(HandleExecutor &executor, QWidget *parent)
+    : QAbstractItemModel(parent)
+    , m_root(buildTree(std::string()))
+    , m_executor(executor)
+    , m_parentWidget(parent)
+    , m_progressTimer(new QTimer(this))
+{
+    // While a batch runs, how far it got, at the pace a progress window shows it.
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &ParamsModel::onBatchProgress);
+}
+
+ParamsModel::ParamsModel(const QString &mapping, HandleExecutor &executor, QWidget *parent)
+    : ParamsModel(executor, parent)
+{
+    m_root = buildTree(mapping.toStdString());
+}
+
+ParamsModel::~ParamsModel()
+{
+    // A batch still under way reads nothing more for a model that is gone.
+    dropPendingReads();
+}
+
+std::unique_ptr<ParamsModelItem> ParamsModel::buildTree(const std::string &mapping)
+{
+    auto root = std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr);
+    root->setData(ValueRole, tr("Значение"));
     Json::Value sections;
     // A broken mapping (or one nested too deep) shows what was parsed before the break.
     parseJsonTextKeepingPartial(mapping, sections);
     if (sections.isObject() && !sections.empty())
         throw DriverException(kLibraryErrorCode,
             tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
-    buildTree(sections);
+    addSections(root.get(), sections);
+    return root;
 }
 
-ParamsModel::~ParamsModel() = default;
+void ParamsModel::setTree(std::unique_ptr<ParamsModelItem> root)
+{
+    beginResetModel();
+    dropPendingReads();
+    // The items of a batch under way go with the old tree: its reads are dropped.
+    m_inFlight.clear();
+    m_root = std::move(root);
+    endResetModel();
+}
 
-void ParamsModel::buildTree(Json::Value &sections)
+void ParamsModel::addSections(ParamsModelItem *root, Json::Value &sections)
 {
     if (!sections.isArray())
         return;
     for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
         Json::Value &section = sections[i];
-        auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, m_root.get());
-        m_root->appendChild(sectionItem);
+        auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, root);
+        root->appendChild(sectionItem);
         Json::Value *parameters = section.isObject() && section.isMember("parameters") ? &section["parameters"] : nullptr;
         if (parameters && !parameters->isArray())
             parameters = nullptr;
         for (Json::ArrayIndex j = 0; parameters && j < parameters->size(); ++j)
             addParameter(sectionItem, (*parameters)[j]);
         if (sectionItem->childCount() == 0)
-            m_root->removeChild(sectionItem->row());
+            root->removeChild(sectionItem->row());
     }
 }
 
@@ -266,11 +319,11 @@ QVariant ParamsModel::valueToolTip(const ParamsModelItem *item) const
 
 QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
 {
-    if (m_deferredReads && item->needsRead()) {
+    if (item->needsRead()) {
         requestRead(item);
         return QVariant();
     }
-    if (!readInPlace(item))
+    if (!item->loaded())
         return QVariant();
     const auto type = static_cast<ParamType>(item->type());
     switch (role) {
@@ -328,10 +381,10 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole && !listKey)
         return false;
     // A value stored before the first read would be overwritten by it; sections have no value.
-    // While a read runs on the handle, this one would cross it.
-    if (item->needsRead() && isBusy())
-        return false;
-    if (!readInPlace(item))
+    // While other driver work holds the handle, the read would have to wait inside an edit.
+    if (item->needsRead() && !isBusy())
+        readNow({item});
+    if (!item->loaded())
         return false;
     if (!confirmChange(item, value, role))
         return false;
@@ -360,22 +413,6 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
     return QVariant();
 }
 
-// Reached from painting and editing, where nothing may throw: a read that cannot be done
-// leaves the row disabled, and its reason stays with the item.
-bool ParamsModel::readInPlace(ParamsModelItem *item) const
-{
-    try {
-        return item->readFromDevice(m_handle);
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
-void ParamsModel::setDeferredReads(bool deferred)
-{
-    m_deferredReads = deferred;
-}
-
 void ParamsModel::beginDriverWork()
 {
     if (m_busy++ == 0)
@@ -388,14 +425,24 @@ void ParamsModel::endDriverWork()
         return;
     m_busy = 0;
     emit busyChanged(false);
-    if (!m_pending.isEmpty())
+    if (!m_pending.empty())
         scheduleReads();
 }
 
+// What a batch on the executor shares with the GUI thread: a stop asked for, and how far it got.
+struct ParamsModel::ReadBatch {
+    std::atomic<bool> stopped{false};
+    std::atomic<int> done{0};
+    int total = 0;
+};
+
 void ParamsModel::dropPendingReads()
 {
+    for (ParamsModelItem *item : m_pending)
+        item->setQueued(false);
     m_pending.clear();
-    m_queued.clear();
+    if (m_batch)
+        m_batch->stopped = true;
 }
 
 void ParamsModel::holdReads()
@@ -423,15 +470,16 @@ QModelIndex ParamsModel::valueIndexOf(ParamsModelItem *item) const
 
 void ParamsModel::requestRead(ParamsModelItem *item) const
 {
-    if (m_readsHeld || m_queued.contains(item))
+    if (m_readsHeld || item->queued())
         return;
-    m_queued.insert(item);
-    m_pending.append(item);
+    item->setQueued(true);
+    m_pending.push_back(item);
     if (!isBusy())
         scheduleReads();
 }
 
-// From the event loop: a read is asked for while the view paints, which must not wait.
+// From the event loop: a read is asked for while the view paints, which must not wait; and the
+// rows painted in one go go out together.
 void ParamsModel::scheduleReads() const
 {
     if (m_readScheduled)
@@ -440,71 +488,136 @@ void ParamsModel::scheduleReads() const
     QMetaObject::invokeMethod(const_cast<ParamsModel *>(this), &ParamsModel::readPending, Qt::QueuedConnection);
 }
 
-namespace {
-
-DeviceRead readOffGuiThread(libzorv_handle handle, int number, int type)
+std::vector<ParamsModel::ReadRequest> ParamsModel::requestsFor(const std::vector<ParamsModelItem *> &items)
 {
-    try {
-        return runOffGuiThread([handle, number, type] { return ParamsModelItem::fetch(handle, number, type); });
-    } catch (const std::exception &e) {
-        DeviceRead read;
-        read.refused = true;
-        read.failure = QString::fromUtf8(e.what());
-        return read;
-    }
+    std::vector<ReadRequest> requests;
+    requests.reserve(items.size());
+    for (const ParamsModelItem *item : items)
+        requests.push_back({item->number(), item->type()});
+    return requests;
 }
 
-} // namespace
-
-// The view asks for its rows in no particular order; values fill in from the top.
-ParamsModelItem *ParamsModel::takeTopmostPending()
+// On the executor: touches no item, so that a model gone meanwhile leaves nothing behind.
+std::vector<DeviceRead> ParamsModel::readAll(libzorv_handle handle, const std::vector<ReadRequest> &requests,
+                                             ReadBatch *batch)
 {
-    const auto position = [](const ParamsModelItem *item) { return qMakePair(item->parent()->row(), item->row()); };
-    auto topmost = m_pending.begin();
-    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (position(*it) < position(*topmost))
-            topmost = it;
+    std::vector<DeviceRead> reads;
+    reads.reserve(requests.size());
+    for (const ReadRequest &request : requests) {
+        if (batch && batch->stopped)
+            break;
+        reads.push_back(ParamsModelItem::fetch(handle, request.number, request.type));
+        if (batch)
+            ++batch->done;
     }
-    ParamsModelItem *item = *topmost;
-    m_pending.erase(topmost);
-    return item;
+    return reads;
 }
 
+// Every read asked for since the last batch, in one trip to the executor.
 void ParamsModel::readPending()
 {
     m_readScheduled = false;
-    if (isBusy() || m_pending.isEmpty())
+    if (isBusy() || m_pending.empty())
+        return;
+    m_inFlight.clear();
+    m_inFlight.swap(m_pending);
+    for (ParamsModelItem *item : m_inFlight)
+        item->setQueued(false);
+    // An export or import walk may have read some in the meantime.
+    m_inFlight.erase(std::remove_if(m_inFlight.begin(), m_inFlight.end(),
+                                    [](const ParamsModelItem *item) { return !item->needsRead(); }),
+                     m_inFlight.end());
+    if (m_inFlight.empty())
+        return;
+    // The view asks for the rows it paints in no fixed order; they are read from the top, as
+    // the user looks (and a stop leaves the rows lowest down for later).
+    std::stable_sort(m_inFlight.begin(), m_inFlight.end(), [](const ParamsModelItem *a, const ParamsModelItem *b) {
+        return qMakePair(a->parent()->row(), a->row()) < qMakePair(b->parent()->row(), b->row());
+    });
+    m_batch = std::make_shared<ReadBatch>();
+    m_batch->total = static_cast<int>(m_inFlight.size());
+    // Not a DriverWork: the batch ends in onBatchRead, which does not run when the model is gone.
+    beginDriverWork();
+    emit readProgress(0, m_batch->total);
+    m_progressTimer->start();
+    const std::shared_ptr<ReadBatch> batch = m_batch;
+    m_executor.post(
+        this, [requests = requestsFor(m_inFlight), batch](libzorv_handle handle) { return readAll(handle, requests, batch.get()); },
+        [this](const Outcome<std::vector<DeviceRead>> &outcome) {
+            onBatchRead(outcome.value, failureText(outcome.failure));
+        });
+}
+
+void ParamsModel::onBatchProgress()
+{
+    if (m_batch)
+        emit readProgress(m_batch->done, m_batch->total + static_cast<int>(m_pending.size()));
+}
+
+void ParamsModel::onBatchRead(const std::vector<DeviceRead> &reads, const QString &failure)
+{
+    m_progressTimer->stop();
+    const int total = m_batch->total;
+    m_batch.reset();
+    const std::vector<ParamsModelItem *> items = std::move(m_inFlight);
+    m_inFlight.clear();
+    QStringList failures = applyReads(items, reads);
+    if (!failure.isEmpty())
+        failures << failure;
+    emit readProgress(static_cast<int>(reads.size()), total);
+    endDriverWork();
+    if (!failures.isEmpty())
+        emit readsFailed(failures);
+}
+
+// Stores each read in its item; the rows are told in runs of neighbours, one dataChanged a run.
+// The failures of reads that could not be done, each "- name (number): why".
+QStringList ParamsModel::applyReads(const std::vector<ParamsModelItem *> &items, const std::vector<DeviceRead> &reads)
+{
+    QStringList failures;
+    const size_t count = std::min(items.size(), reads.size());
+    size_t runStart = 0;
+    for (size_t i = 0; i < count; ++i) {
+        ParamsModelItem *item = items[i];
+        item->applyRead(reads[i]);
+        if (!item->readError().isEmpty())
+            failures << tr("- %1 (%2): %3").arg(item->name(), QString::number(item->number()), item->readError());
+        const bool runGoesOn = i + 1 < count && items[i + 1]->parent() == item->parent()
+            && items[i + 1]->row() == item->row() + 1;
+        if (runGoesOn)
+            continue;
+        ParamsModelItem *first = items[runStart];
+        emit dataChanged(createIndex(first->row(), 0, first), valueIndexOf(item));
+        runStart = i + 1;
+    }
+    return failures;
+}
+
+void ParamsModel::readNow(const QVector<ParamsModelItem *> &items)
+{
+    std::vector<ParamsModelItem *> unread;
+    for (ParamsModelItem *item : items) {
+        if (item->needsRead())
+            unread.push_back(item);
+    }
+    if (unread.empty())
         return;
     QPointer<ParamsModel> self(this);
-    QStringList failures;
-    // Not a DriverWork: should the model go while the GUI thread waits, nothing is left to end.
     beginDriverWork();
+    std::vector<DeviceRead> reads;
+    QString failure;
     try {
-        int done = 0;
-        emit readProgress(done, m_pending.size());
-        while (!m_pending.isEmpty()) {
-            ParamsModelItem *item = takeTopmostPending();
-            m_queued.remove(item);
-            // An export or import walk may have read it in the meantime.
-            if (!item->needsRead())
-                continue;
-            const DeviceRead read = readOffGuiThread(m_handle, item->number(), item->type());
-            // The dialog may have gone while the GUI thread waited.
-            if (!self)
-                return;
-            item->applyRead(read);
-            if (!item->readError().isEmpty())
-                failures << tr("- %1 (%2): %3").arg(item->name(), QString::number(item->number()), item->readError());
-            const QModelIndex value = valueIndexOf(item);
-            emit dataChanged(value.siblingAtColumn(0), value);
-            ++done;
-            emit readProgress(done, done + m_pending.size());
-        }
-    } catch (const std::exception &e) {
-        if (!self)
-            return;
-        failures << QString::fromUtf8(e.what());
+        reads = m_executor.run(
+            [requests = requestsFor(unread)](libzorv_handle handle) { return readAll(handle, requests, nullptr); });
+    } catch (...) {
+        failure = failureText(std::current_exception());
     }
+    // The dialog may have gone while the GUI thread waited.
+    if (!self)
+        return;
+    QStringList failures = applyReads(unread, reads);
+    if (!failure.isEmpty())
+        failures << failure;
     endDriverWork();
     if (!failures.isEmpty())
         emit readsFailed(failures);

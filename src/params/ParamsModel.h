@@ -6,11 +6,14 @@
 #include <zorv10/libzorv10.h>
 
 #include <QAbstractItemModel>
-#include <QSet>
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <string>
+#include <vector>
 
+class HandleExecutor;
+class QTimer;
 class QWidget;
 
 namespace Json {
@@ -19,16 +22,28 @@ class Value;
 
 // The "GuiParametersMapping" document as the driver core gives it; failures are not examined.
 QString readParametersMapping(libzorv_handle handle);
+// The same document as UTF-8, for the parser; a failure of the driver core to make it throws
+// DriverException with the driver's text.
+std::string readParametersMappingText(libzorv_handle handle);
 
 class ParamsModel : public QAbstractItemModel
 {
     Q_OBJECT
 
 public:
-    // A mapping that does not parse shows what was parsed before the fault. Throws
-    // DriverException (in Russian) when its top level is an object with members.
-    ParamsModel(const QString &mapping, libzorv_handle handle, QWidget *parent);
+    // An empty tree (the headers only) until setTree gives it its sections. Every driver call
+    // of the model is a sequence of executor, which must outlive the model.
+    ParamsModel(HandleExecutor &executor, QWidget *parent);
+    // The tree of mapping at once, as buildTree makes it.
+    ParamsModel(const QString &mapping, HandleExecutor &executor, QWidget *parent);
     ~ParamsModel() override;
+
+    // The tree of a mapping (UTF-8); touches no model, so it may be built on any thread. A
+    // mapping that does not parse gives what was parsed before the fault. Throws
+    // DriverException (in Russian) when its top level is an object with members.
+    static std::unique_ptr<ParamsModelItem> buildTree(const std::string &mapping);
+    // Shows the tree that buildTree made, in place of the one shown.
+    void setTree(std::unique_ptr<ParamsModelItem> root);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -43,10 +58,10 @@ public:
     // The index's item; the root for an invalid index.
     ParamsModelItem *itemFor(const QModelIndex &index) const;
 
-    // With deferred reads, a value not read yet answers as empty and is read on the library's
-    // pool, one parameter at a time, while the GUI thread waits in an event loop; the cell
-    // fills in when it has been read. Without, data() reads in place.
-    void setDeferredReads(bool deferred);
+    // Reads the values of those items not read yet in one sequence of the executor, while the
+    // GUI thread waits in an event loop; their rows are told by dataChanged. For walks over the
+    // tree and for callers that need the values now. Must not be called while isBusy().
+    void readNow(const QVector<ParamsModelItem *> &items);
     // Whether a driver call sequence of this model's handle is under way (a read run, or work
     // announced with beginDriverWork); reads asked for meanwhile wait until it ends.
     bool isBusy() const { return m_busy > 0; }
@@ -64,7 +79,8 @@ public:
     private:
         ParamsModel *m_model;
     };
-    // Reads asked for and not begun are not made (the window was closed); asked again, they are.
+    // Reads asked for and not begun are not made (the window was closed), those of the batch
+    // under way included; asked again, they are.
     void dropPendingReads();
     // The user stopped the reading: none is asked for by painting until resumeReads.
     void holdReads();
@@ -74,34 +90,46 @@ public:
 
 signals:
     void busyChanged(bool busy);
-    // Started by a deferred read run, and advanced after each parameter read.
+    // Started by a batch of reads, advanced while it runs, and given its end.
     void readProgress(int done, int total);
     // Parameters whose read could not be done, each "- name (number): why".
     void readsFailed(const QStringList &lines);
 
 private:
+    struct ReadBatch;
+    struct ReadRequest {
+        int number;
+        int type;
+    };
     // Both take over parts of the parsed mapping instead of copying them.
-    void buildTree(Json::Value &sections);
-    void addParameter(ParamsModelItem *section, Json::Value &parameter);
+    static void addSections(ParamsModelItem *root, Json::Value &sections);
+    static void addParameter(ParamsModelItem *section, Json::Value &parameter);
     QVariant nameData(const ParamsModelItem *item, int role) const;
     QVariant valueData(ParamsModelItem *item, int role) const;
     QVariant valueToolTip(const ParamsModelItem *item) const;
     bool confirmChange(const ParamsModelItem *item, const QVariant &value, int role) const;
-    bool readInPlace(ParamsModelItem *item) const;
     void requestRead(ParamsModelItem *item) const;
     void scheduleReads() const;
     void readPending();
-    ParamsModelItem *takeTopmostPending();
+    void onBatchRead(const std::vector<DeviceRead> &reads, const QString &failure);
+    void onBatchProgress();
+    QStringList applyReads(const std::vector<ParamsModelItem *> &items, const std::vector<DeviceRead> &reads);
+    static std::vector<ReadRequest> requestsFor(const std::vector<ParamsModelItem *> &items);
+    static std::vector<DeviceRead> readAll(libzorv_handle handle, const std::vector<ReadRequest> &requests,
+                                           ReadBatch *batch);
     QModelIndex valueIndexOf(ParamsModelItem *item) const;
 
     std::unique_ptr<ParamsModelItem> m_root;
-    libzorv_handle m_handle;
+    HandleExecutor &m_executor;
     QWidget *m_parentWidget;
-    bool m_deferredReads = false;
     bool m_readsHeld = false;
     int m_busy = 0;
     // Asked for while painting, a const call: the queue is bookkeeping, not the model's state.
-    mutable QVector<ParamsModelItem *> m_pending;
-    mutable QSet<ParamsModelItem *> m_queued;
+    // In the order asked for, which is the order the view paints them: visible rows first.
+    mutable std::vector<ParamsModelItem *> m_pending;
     mutable bool m_readScheduled = false;
+    // The batch on the executor and its items, in the order of its requests.
+    std::shared_ptr<ReadBatch> m_batch;
+    std::vector<ParamsModelItem *> m_inFlight;
+    QTimer *m_progressTimer;
 };

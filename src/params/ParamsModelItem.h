@@ -84,6 +84,9 @@ public:
     void applyRead(const DeviceRead &read);
     // Why the read could not be done, when it failed otherwise than by the device's refusal.
     QString readError() const { return m_readError; }
+    // Waiting in the model's queue of reads: asked for once, read once.
+    bool queued() const { return m_queued; }
+    void setQueued(bool queued) { m_queued = queued; }
 
     // Changed since it was read and not yet committed to the device.
     bool unsavedChange() const { return m_unsaved; }
@@ -123,6 +126,7 @@ private:
     bool m_changed = false;
     bool m_isLocal = false;
     bool m_unsaved = false;
+    bool m_queued = false;
     int m_initialListKey = 0;
     // A parameter holds a handful of roles: a flat list beats a map in size and speed.
     std::vector<std::pair<int, QVariant>> m_values;

@@ -1,6 +1,8 @@
 #include "ZorvParamsDialog.h"
 #include "ui_ZorvParamsDialog.h"
 
+#include "driver/DriverCalls.h"
+#include "driver/DriverException.h"
 #include "params/DeviceIdentity.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
@@ -14,9 +16,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -45,10 +51,12 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
 {
     ui->setupUi(this);
     setupExportMenu();
-    m_model = new ParamsModel(readParametersMapping(m_handle), m_handle, this);
+    m_model = new ParamsModel(m_executor, this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setupTree();
+    setupMappingNotice();
     restoreLayout();
+    startMappingRead();
 }
 
 ZorvParamsDialog::~ZorvParamsDialog()
@@ -80,8 +88,7 @@ void ZorvParamsDialog::setupTree()
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
     ui->treeParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
     ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
-    // Values are read on the library's pool as rows are shown; the window keeps painting.
-    m_model->setDeferredReads(true);
+    // Values are read on the executor as rows are shown; the window keeps painting.
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
     connect(m_model, &ParamsModel::readProgress, this, &ZorvParamsDialog::onModelReadProgress);
     connect(m_model, &ParamsModel::readsFailed, this, &ZorvParamsDialog::onModelReadsFailed);
@@ -89,11 +96,104 @@ void ZorvParamsDialog::setupTree()
     connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
     connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
     ui->treeParams->viewport()->installEventFilter(this);
+}
+
+void ZorvParamsDialog::setupMappingNotice()
+{
+    m_mappingNotice = new QLabel(tr("Загрузка описания параметров..."), this);
+    m_mappingNotice->setObjectName(QStringLiteral("lblMappingState"));
+    m_mappingNotice->setAlignment(Qt::AlignCenter);
+    m_mappingNotice->setWordWrap(true);
+    // A driver's text is shown as it is, never as markup.
+    m_mappingNotice->setTextFormat(Qt::PlainText);
+    m_mappingNotice->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // In the tree's cell, the tree hidden until it has something to show.
+    const int row = ui->gridLayout->indexOf(ui->treeParams);
+    int gridRow = 0, gridColumn = 0, rowSpan = 1, columnSpan = 1;
+    ui->gridLayout->getItemPosition(row, &gridRow, &gridColumn, &rowSpan, &columnSpan);
+    ui->gridLayout->addWidget(m_mappingNotice, gridRow, gridColumn, rowSpan, columnSpan);
+    ui->treeParams->hide();
+}
+
+// The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
+// and parsed on the executor, and the tree fills in when it comes.
+void ZorvParamsDialog::startMappingRead()
+{
+    using Tree = std::unique_ptr<ParamsModelItem>;
+    m_executor.post(
+        this, [](libzorv_handle handle) { return ParamsModel::buildTree(readParametersMappingText(handle)); },
+        [this](Outcome<Tree> &outcome) { onMappingRead(std::move(outcome.value), failureText(outcome.failure)); });
+}
+
+void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure)
+{
+    try {
+        if (root && failure.isEmpty())
+            showTree(std::move(root));
+        else
+            showMappingFailure(failure);
+    } catch (const std::exception &e) {
+        showMappingFailure(QString::fromUtf8(e.what()));
+    }
+}
+
+void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
+{
+    m_model->setTree(std::move(root));
+    m_mappingState = MappingState::Shown;
+    m_longestNameWidth = -1;
     fitNameColumn();
+    m_mappingNotice->hide();
+    const bool noticeHadFocus = m_mappingNotice->hasFocus();
+    ui->treeParams->show();
+    if (noticeHadFocus)
+        ui->treeParams->setFocus();
+    const RememberedLayout &layout = rememberedLayout();
+    if (layout.valid)
+        expandSections(layout.expanded);
+    // What was typed into the filter while the tree was loading applies to it now.
+    if (!ui->leFilter->text().trimmed().isEmpty())
+        applyFilter(ui->leFilter->text().trimmed());
+}
+
+// Nothing to edit, export or import: the reason stays where the tree would be.
+void ZorvParamsDialog::showMappingFailure(const QString &failure)
+{
+    m_mappingState = MappingState::Failed;
+    m_mappingNotice->setText(tr("Не удалось прочитать описание параметров: %1").arg(failure));
+    enableDriverWork(false);
+    ui->leFilter->setEnabled(false);
+}
+
+// A press that comes while the mapping loads waits for it (busy cursor, the window painting), then
+// acts on the tree it brought; a second press meanwhile is ignored. False when there is no tree.
+bool ZorvParamsDialog::waitForTree()
+{
+    if (m_mappingState == MappingState::Loading) {
+        if (m_waitingForTree)
+            return false;
+        m_waitingForTree = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_executor.waitUntilIdle();
+        QApplication::restoreOverrideCursor();
+        m_waitingForTree = false;
+    }
+    return m_mappingState == MappingState::Shown;
+}
+
+void ZorvParamsDialog::enableDriverWork(bool enabled)
+{
+    for (QWidget *button : {static_cast<QWidget *>(ui->pbtnApply), static_cast<QWidget *>(ui->pbtnExport),
+                            static_cast<QWidget *>(ui->pbtnImport)})
+        button->setEnabled(enabled);
+    ui->actionExportJson->setEnabled(enabled);
+    ui->actionExportCsv->setEnabled(enabled);
 }
 
 void ZorvParamsDialog::on_pbtnApply_clicked()
 {
+    if (!waitForTree())
+        return;
     try {
         saveChanges();
     } catch (const std::exception &e) {
@@ -153,6 +253,8 @@ void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *>
 
 void ZorvParamsDialog::on_actionExportJson_triggered()
 {
+    if (!waitForTree())
+        return;
     try {
         const DeviceIdentity device =
             readDeviceIdentity(m_handle, IdentityPart::Model | IdentityPart::Configuration);
@@ -173,6 +275,8 @@ void ZorvParamsDialog::on_actionExportJson_triggered()
 
 void ZorvParamsDialog::on_actionExportCsv_triggered()
 {
+    if (!waitForTree())
+        return;
     try {
         const DeviceIdentity device = readDeviceIdentity(m_handle, IdentityPart::Configuration);
         ExportFile file(askExportPath(defaultFileName(device, QStringLiteral("csv")),
@@ -250,6 +354,8 @@ void ZorvParamsDialog::showExportFailure(const std::exception &e)
 
 void ZorvParamsDialog::on_pbtnImport_clicked()
 {
+    if (!waitForTree())
+        return;
     try {
         const QString path = QFileDialog::getOpenFileName(this, tr("Импорт настроек из файла"), QString(),
                                                           tr("Файл JSON (*.json);;Все файлы (*.*)"));
@@ -345,11 +451,7 @@ void ZorvParamsDialog::showFailure(const QString &title, const std::exception &e
 // A busy handle takes no other driver work: the buttons that would start some wait.
 void ZorvParamsDialog::onModelBusyChanged(bool busy)
 {
-    for (QWidget *button : {static_cast<QWidget *>(ui->pbtnApply), static_cast<QWidget *>(ui->pbtnExport),
-                            static_cast<QWidget *>(ui->pbtnImport)})
-        button->setEnabled(!busy);
-    ui->actionExportJson->setEnabled(!busy);
-    ui->actionExportCsv->setEnabled(!busy);
+    enableDriverWork(!busy && m_mappingState != MappingState::Failed);
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
@@ -442,13 +544,12 @@ void ZorvParamsDialog::expandSections(const QSet<QString> &titles)
     }
 }
 
+// The size at once; the sections once the tree has come (showTree).
 void ZorvParamsDialog::restoreLayout()
 {
     const RememberedLayout &layout = rememberedLayout();
-    if (!layout.valid)
-        return;
-    resize(layout.size);
-    expandSections(layout.expanded);
+    if (layout.valid)
+        resize(layout.size);
 }
 
 void ZorvParamsDialog::rememberLayout() const
@@ -456,6 +557,9 @@ void ZorvParamsDialog::rememberLayout() const
     RememberedLayout &layout = rememberedLayout();
     layout.valid = true;
     layout.size = size();
+    // A tree that never came leaves the sections as the last one left them.
+    if (m_mappingState != MappingState::Shown)
+        return;
     // Sections that a filter opened are not the user's choice.
     layout.expanded = m_filtered ? m_expandedBeforeFilter : expandedSections();
 }
@@ -482,18 +586,47 @@ void ZorvParamsDialog::fitNameColumn()
     view->setColumnWidth(0, qMax(kMinNameColumnWidth, qMin(m_longestNameWidth, half)));
 }
 
+// The names with the most characters, with their levels (1 a section, 2 a parameter): a name
+// that is longest on the screen is among them, and only they are measured, not every row.
+QList<QPair<const ParamsModelItem *, int>> ZorvParamsDialog::longestNames() const
+{
+    constexpr int kSample = 64;
+    using Entry = std::pair<int, QPair<const ParamsModelItem *, int>>; // length, then item and level
+    const auto shorter = [](const Entry &a, const Entry &b) { return a.first > b.first; };
+    // A min-heap of the longest seen so far: its top is the first to give way.
+    std::vector<Entry> heap;
+    heap.reserve(kSample + 1);
+    const auto consider = [&](const ParamsModelItem *item, int level) {
+        const int length = item->name().size() + level; // a level's indentation is worth a few characters
+        if (static_cast<int>(heap.size()) == kSample && length <= heap.front().first)
+            return;
+        heap.emplace_back(length, qMakePair(item, level));
+        std::push_heap(heap.begin(), heap.end(), shorter);
+        if (static_cast<int>(heap.size()) > kSample) {
+            std::pop_heap(heap.begin(), heap.end(), shorter);
+            heap.pop_back();
+        }
+    };
+    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
+    for (int s = 0; s < root->childCount(); ++s) {
+        const ParamsModelItem *section = root->child(s);
+        consider(section, 1);
+        for (int p = 0; p < section->childCount(); ++p)
+            consider(section->child(p), 2);
+    }
+    QList<QPair<const ParamsModelItem *, int>> names;
+    for (const Entry &entry : heap)
+        names.append(entry.second);
+    return names;
+}
+
 // With the indentation of its level and the item's own text margins on both sides.
 int ZorvParamsDialog::longestNameWidth() const
 {
     const QTreeView *view = ui->treeParams;
     const QFontMetrics metrics(view->font());
     int longest = 0;
-    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
-    for (int s = 0; s < root->childCount(); ++s) {
-        const ParamsModelItem *section = root->child(s);
-        longest = qMax(longest, metrics.horizontalAdvance(section->name()) + view->indentation());
-        for (int p = 0; p < section->childCount(); ++p)
-            longest = qMax(longest, metrics.horizontalAdvance(section->child(p)->name()) + 2 * view->indentation());
-    }
+    for (const auto &name : longestNames())
+        longest = qMax(longest, metrics.horizontalAdvance(name.first->name()) + name.second * view->indentation());
     return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }

@@ -6,6 +6,8 @@
 #include <zorv10/libzorv10.h>
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <exception>
@@ -13,6 +15,7 @@
 
 class ExportFile;
 class ParamsModel;
+class QLabel;
 class ParamsModelItem;
 class ProgressGuard;
 struct CsvExport;
@@ -59,13 +62,23 @@ private slots:
     void onModelReadsFailed(const QStringList &lines);
 
 private:
+    enum class MappingState { Loading, Shown, Failed };
+
     void setupExportMenu();
     void setupTree();
+    void setupMappingNotice();
+    void startMappingRead();
+    void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure);
+    void showTree(std::unique_ptr<ParamsModelItem> root);
+    void showMappingFailure(const QString &failure);
+    bool waitForTree();
+    void enableDriverWork(bool enabled);
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
     void applyFilter(const QString &wanted);
     void fitNameColumn();
     int longestNameWidth() const;
+    QList<QPair<const ParamsModelItem *, int>> longestNames() const;
     QSet<QString> expandedSections() const;
     void expandSections(const QSet<QString> &titles);
     void restoreLayout();
@@ -84,10 +97,16 @@ private:
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
+    // Every driver call of the dialog and its model is a sequence of it.
     HandleExecutor &m_executor;
-    // Until every call of the dialog runs as a sequence of the executor.
+    // The export, import and save walks' own calls, until they run as sequences of the
+    // executor; nothing else of the dialog touches it.
     libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
+    // In the tree's place until the mapping has come: that it loads, or why it did not.
+    QLabel *m_mappingNotice = nullptr;
+    MappingState m_mappingState = MappingState::Loading;
+    bool m_waitingForTree = false;
     std::unique_ptr<ProgressGuard> m_readProgress;
     // The sections the user had expanded before a filter expanded the ones with matches.
     QSet<QString> m_expandedBeforeFilter;

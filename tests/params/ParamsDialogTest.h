@@ -9,6 +9,7 @@
 #include "support/SimWorld.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,10 +49,22 @@ inline QPushButton *button(QWidget *dialog, const QString &name)
     return dialog->findChild<QPushButton *>(name);
 }
 
+// Waits until the dialog's mapping has come: the tree shown, or the reason why not in its place.
+// False when neither has come in 10 s.
+inline bool mappingArrived(QWidget *dialog)
+{
+    auto *notice = dialog->findChild<QLabel *>(QStringLiteral("lblMappingState"));
+    return notice && QTest::qWaitFor([&] {
+        return tree(dialog)->isVisibleTo(dialog) || notice->text() != QStringLiteral("Загрузка описания параметров...");
+    }, 10000);
+}
+
 // The value cell of a parameter, found through the tree the dialog shows, once its value has
 // been read (the dialog reads off the GUI thread, as a user sees the cell fill in).
 inline QModelIndex valueIndex(QWidget *dialog, int number)
 {
+    if (!mappingArrived(dialog))
+        return QModelIndex();
     auto *model = qobject_cast<ParamsModel *>(tree(dialog)->model());
     for (int s = 0; s < model->rowCount(); ++s) {
         const QModelIndex section = model->index(s, 0);

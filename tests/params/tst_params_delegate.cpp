@@ -1,6 +1,7 @@
 // The value cell editors, edited through a tree view, the colour cell's drawing and the colour editor.
 #include "cliche/ZorvClicheLineEdit.h"
 #include "params/ColorWidget.h"
+#include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsModelDelegate.h"
 #include "support/ModalDriver.h"
@@ -144,6 +145,7 @@ private:
     QImage renderCell(const QModelIndex &index, QStyle::State state, const QColor &window);
 
     std::unique_ptr<SimWorld> m_sim;
+    std::unique_ptr<HandleExecutor> m_executor;
     std::unique_ptr<QTreeView> m_view;
     ParamsModel *m_model = nullptr;
     ZorvParamsModelDelegate *m_delegate = nullptr;
@@ -154,7 +156,8 @@ void TestParamsDelegate::init()
     m_sim = std::make_unique<SimWorld>(deviceWorld());
     QVERIFY(libzorv_open(m_sim->handle()) == 0);
     m_view = std::make_unique<QTreeView>();
-    m_model = new ParamsModel(readParametersMapping(m_sim->handle()), m_sim->handle(), m_view.get());
+    m_executor = std::make_unique<HandleExecutor>(m_sim->handle());
+    m_model = new ParamsModel(readParametersMapping(m_sim->handle()), *m_executor, m_view.get());
     m_delegate = new ZorvParamsModelDelegate(m_view.get());
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
@@ -162,12 +165,19 @@ void TestParamsDelegate::init()
     m_view->expandAll();
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    // Every value read before the test edits it, as once the user has seen every row.
+    QTRY_VERIFY(!m_model->isBusy());
+    QVector<ParamsModelItem *> items;
+    for (int row = 0; row < m_model->rowCount(m_model->index(0, 0)); ++row)
+        items << m_model->itemFor(cell(Row(row)));
+    m_model->readNow(items);
 }
 
 void TestParamsDelegate::cleanup()
 {
     m_view.reset();
     m_model = nullptr;
+    m_executor.reset();
     m_sim.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(ModalDriver::allActionsRun());

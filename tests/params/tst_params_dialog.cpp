@@ -79,6 +79,7 @@ void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QAbstractItemModelTester tester(tree(&dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -128,6 +129,7 @@ void TestParamsDialog::exportMenuOffersJsonFirst()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QMenu *menu = button(&dialog, QStringLiteral("pbtnExport"))->menu();
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 2);
@@ -167,6 +169,7 @@ void TestParamsDialog::saveWithoutLocalChangesClosesSilently()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     if (changedNumber)
         QVERIFY(edit(&dialog, changedNumber, 7));
     SimWorld::clearTrace();
@@ -206,6 +209,7 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
     QTemporaryDir dir;
@@ -264,6 +268,7 @@ void TestParamsDialog::failedCommitKeepsDialogOpen()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
 
     ModalDriver::SeenBox box;
@@ -297,6 +302,7 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
         HandleExecutor dialogExecutor(device.handle());
         ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(edit(&dialog, ShopNumber, 42));
         QVERIFY(edit(&dialog, OfdTimeout, 15000));
@@ -340,6 +346,7 @@ void TestParamsDialog::enterPressesNoButton()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     view->setFocus();

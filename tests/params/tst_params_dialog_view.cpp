@@ -105,6 +105,7 @@ void TestParamsDialogView::filterShowsMatchesOnly()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit *filter = filterField(&dialog);
     QVERIFY(filter);
@@ -133,6 +134,7 @@ void TestParamsDialogView::changeMadeWhileFilteredIsSaved()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     type(filterField(&dialog), QStringLiteral("шрифт"));
     QCOMPARE(shownRows(&dialog), QStringList{QStringLiteral("Печать+: 61")});
@@ -159,6 +161,7 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
         HandleExecutor dialogExecutor(device.handle());
         ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!isBold(&dialog, ShopNumber));
         QVERIFY(edit(&dialog, ShopNumber, 9));
@@ -179,6 +182,7 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 9));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
     QVERIFY(isBold(&dialog, OfdTimeout));
@@ -219,6 +223,7 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.resize(dialogWidth, 556);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     const int width = view->columnWidth(0);
@@ -252,6 +257,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         HandleExecutor dialogExecutor(device.handle());
         ZorvParamsDialog dialog(dialogExecutor);
         dialog.show();
+        QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(600, 556));
         dialog.resize(900, 700);
@@ -262,6 +268,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
     HandleExecutor againExecutor(device.handle());
     ZorvParamsDialog again(againExecutor);
     again.show();
+    QVERIFY(mappingArrived(&again));
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.size(), QSize(900, 700));
     QStringList expected = everything;
@@ -275,6 +282,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
     HandleExecutor freshExecutor(device.handle());
     ZorvParamsDialog fresh(freshExecutor);
     QCOMPARE(fresh.size(), QSize(600, 556));
+    QVERIFY(mappingArrived(&fresh));
     QCOMPARE(shownRows(&fresh), everything);
 }
 

@@ -9,7 +9,12 @@
 #include "support/SimWorld.h"
 #include "ParamsDialogTest.h"
 
+#include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -90,6 +95,11 @@ private slots:
         QCOMPARE(endOfTest(), QStringList());
     }
 
+    void opensBeforeItsMappingComesAndFillsInAfter();
+    void failedMappingReadIsShown_data();
+    void failedMappingReadIsShown();
+    void batchedReadsDeliverEachValueOnceToItsRow_data();
+    void batchedReadsDeliverEachValueOnceToItsRow();
     void expandedSectionIsReadOffTheGuiThread();
     void readThatCannotBeDoneIsShown();
     void closingWhileReadingWaitsForTheReadInFlightOnly();
@@ -98,12 +108,214 @@ private slots:
     void saveWritesAndCommitsOffTheGuiThread();
 };
 
+// A world with one member of its own set.
+QString withWorldMember(const QString &world, const QString &key, const QJsonValue &value)
+{
+    QJsonObject object = QJsonDocument::fromJson(world.toUtf8()).object();
+    object.insert(key, value);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QLabel *mappingNotice(QWidget *dialog)
+{
+    return dialog->findChild<QLabel *>(QStringLiteral("lblMappingState"));
+}
+
+// A slow mapping: the window is there at once, saying that the description loads, and takes
+// presses (a press waits for the tree and then acts on it); the tree replaces the notice.
+void TestParamsDialogWork::opensBeforeItsMappingComesAndFillsInAfter()
+{
+    ConnectedDevice device;
+    zorvsim_set_trace_threads(1);
+    zorvsim_set_delay("libzorv_util_mapping", 400);
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QVERIFY(mappingNotice(&dialog)->isVisible());
+    QCOMPARE(mappingNotice(&dialog)->text(), QStringLiteral("Загрузка описания параметров..."));
+    QVERIFY(!tree(&dialog)->isVisible());
+    QCOMPARE(tree(&dialog)->model()->rowCount(), 0);
+    QVERIFY(dialogExecutor.isBusy());
+
+    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(tree(&dialog)->isVisible());
+    QVERIFY(!mappingNotice(&dialog)->isVisible());
+    QCOMPARE(tree(&dialog)->model()->rowCount(), 4);
+    QVERIFY(allButtonsEnabled(&dialog));
+    QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
+    QCOMPARE(valueIndex(&dialog, ShopNumber).data().toString(), QStringLiteral("1"));
+    dialog.reject();
+}
+
+void TestParamsDialogWork::failedMappingReadIsShown_data()
+{
+    QTest::addColumn<QString>("world");
+    QTest::addColumn<bool>("mappingFails");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the driver core cannot make it")
+        << QString() << true << QStringLiteral("Не удалось прочитать описание параметров: [7] Нет связи с сервером");
+    QTest::newRow("an object instead of the sections")
+        << withWorldMember(defaultWorldWith([](QJsonObject &) {}), QStringLiteral("mappingText"), QStringLiteral(R"({"a": 1})"))
+        << false
+        << QStringLiteral("Не удалось прочитать описание параметров: [-1] Описание параметров ККТ от драйвера не читается: "
+                          "вместо списка разделов пришёл объект");
+}
+
+// Not an empty window: the reason stands where the tree would be, and nothing is offered that
+// would work on a tree; leaving still works.
+void TestParamsDialogWork::failedMappingReadIsShown()
+{
+    QFETCH(QString, world);
+    QFETCH(bool, mappingFails);
+    QFETCH(QString, shown);
+    ConnectedDevice device(world);
+    if (mappingFails)
+        zorvsim_fail("libzorv_util_mapping", 7, "Нет связи с сервером", 1, 1);
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    QVERIFY(mappingArrived(&dialog));
+
+    QVERIFY(mappingNotice(&dialog)->isVisible());
+    QCOMPARE(mappingNotice(&dialog)->text(), shown);
+    QCOMPARE(mappingNotice(&dialog)->textFormat(), Qt::PlainText);
+    QVERIFY(!tree(&dialog)->isVisible());
+    for (const QString &name : {QStringLiteral("pbtnApply"), QStringLiteral("pbtnExport"), QStringLiteral("pbtnImport")})
+        QVERIFY2(!button(&dialog, name)->isEnabled(), qPrintable(name));
+    QVERIFY(!dialog.findChild<QAction *>(QStringLiteral("actionExportJson"))->isEnabled());
+    QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("leFilter"))->isEnabled());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
+    QTest::mouseClick(button(&dialog, QStringLiteral("pbtnClose")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+namespace {
+
+constexpr int kSections = 3;
+constexpr int kPerSection = 40;
+
+// Sections of int parameters, each holding ten times its number.
+QString manyParametersWorld()
+{
+    const QString world = defaultWorldWith([](QJsonObject &device) {
+        QJsonObject settings;
+        for (int n = 1; n <= kSections * kPerSection; ++n)
+            settings.insert(QString::number(n), QJsonObject{{"type", "int"}, {"value", n * 10}});
+        device.insert(QStringLiteral("settings"), settings);
+    });
+    QJsonArray sections;
+    for (int s = 0; s < kSections; ++s) {
+        QJsonArray parameters;
+        for (int p = 1; p <= kPerSection; ++p) {
+            const int n = s * kPerSection + p;
+            parameters.append(QJsonObject{{"number", n}, {"name", QStringLiteral("Параметр %1").arg(n)}, {"type", "int"}});
+        }
+        sections.append(QJsonObject{{"section", QStringLiteral("Раздел %1").arg(s + 1)}, {"parameters", parameters}});
+    }
+    return withWorldMember(world, QStringLiteral("mapping"), sections);
+}
+
+} // namespace
+
+void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("expand") << QStringLiteral("expand");
+    QTest::newRow("scroll") << QStringLiteral("scroll");
+    QTest::newRow("expand while reading") << QStringLiteral("expand while reading");
+    QTest::newRow("filter") << QStringLiteral("filter");
+    QTest::newRow("close while reading") << QStringLiteral("close");
+}
+
+// Whatever the user does while values come, each is read once, lands in its own row, and is told
+// once by the model; a closed window reads nothing more than the value under way.
+void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow()
+{
+    QFETCH(QString, action);
+    ConnectedDevice device(manyParametersWorld());
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.resize(600, 400);
+    dialog.show();
+    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTreeView *view = tree(&dialog);
+    auto *model = qobject_cast<ParamsModel *>(view->model());
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVector<int> told(kSections * kPerSection + 1, 0);
+    connect(model, &QAbstractItemModel::dataChanged, &dialog, [&](const QModelIndex &from, const QModelIndex &to) {
+        QCOMPARE(from.parent(), to.parent());
+        QCOMPARE(from.column(), 0);
+        QCOMPARE(to.column(), 1);
+        for (int row = from.row(); row <= to.row(); ++row)
+            ++told[model->itemFor(model->index(row, 0, from.parent()))->number()];
+    });
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_read_device_setting", action.contains(QLatin1String("while")) || action == QLatin1String("close") ? 10 : 0);
+
+    view->expand(model->index(0, 0));
+    if (action == QLatin1String("scroll")) {
+        QTRY_VERIFY(!model->isBusy());
+        view->scrollToBottom();
+    } else if (action == QLatin1String("expand while reading")) {
+        QTRY_VERIFY(model->isBusy());
+        view->expand(model->index(2, 0));
+        view->scrollTo(model->index(kPerSection - 1, 0, model->index(2, 0)));
+    } else if (action == QLatin1String("filter")) {
+        QTRY_VERIFY(!model->isBusy());
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("leFilter")), QStringLiteral("11"));
+    } else if (action == QLatin1String("close")) {
+        QTRY_VERIFY(model->isBusy());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    }
+    QTRY_VERIFY(!model->isBusy());
+    QTest::qWait(50);
+    QTRY_VERIFY(!model->isBusy());
+
+    const QStringList reads = device.world.calls(QStringLiteral("libzorv_set_param_int")).filter(QStringLiteral("(65650, "));
+    QSet<int> readNumbers;
+    int loaded = 0;
+    for (int s = 0; s < kSections; ++s) {
+        for (int p = 0; p < kPerSection; ++p) {
+            const QModelIndex value = model->index(p, 1, model->index(s, 0));
+            ParamsModelItem *item = model->itemFor(value);
+            if (!item->loaded()) {
+                QCOMPARE(told[item->number()], 0);
+                continue;
+            }
+            ++loaded;
+            QCOMPARE(value.data(), QVariant(item->number() * 10));
+            QCOMPARE(told[item->number()], 1);
+        }
+    }
+    for (const QString &call : reads) {
+        const int number = call.section(QStringLiteral("(65650, "), 1).section(QLatin1Char(')'), 0, 0).toInt();
+        QVERIFY2(!readNumbers.contains(number), qPrintable(call));
+        readNumbers.insert(number);
+    }
+    QCOMPARE(reads.size(), loaded);
+    QVERIFY(loaded > 0);
+    if (action == QLatin1String("scroll") || action == QLatin1String("expand while reading"))
+        QVERIFY2(model->itemFor(model->index(kPerSection - 1, 0, model->index(action == QLatin1String("scroll") ? 0 : 2, 0)))->loaded(),
+                 "the rows scrolled to are read");
+    if (action == QLatin1String("filter"))
+        QVERIFY(model->itemFor(model->index(10, 0, model->index(0, 0)))->loaded());
+    if (action == QLatin1String("close"))
+        QVERIFY2(loaded < kPerSection, qPrintable(QString::number(loaded)));
+    dialog.reject();
+}
+
 void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
 {
     ConnectedDevice device;
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_trace_threads(1);
@@ -140,6 +352,7 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     zorvsim_set_text_quirk("libzorv_get_param_str", ZORVSIM_TEXT_REPORT, 0x7fffffff);
 
@@ -170,6 +383,7 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_delay("libzorv_read_device_setting", 100);
@@ -184,7 +398,9 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
     QTRY_VERIFY(!dialog.isVisible());
     QTRY_VERIFY(!model->isBusy());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), 1);
+    // The read under way when the window closed, if the batch had begun one; none after it.
+    const int reads = device.world.calls(QStringLiteral("libzorv_read_device_setting")).size();
+    QVERIFY2(reads <= 1, qPrintable(QString::number(reads)));
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -196,6 +412,7 @@ void TestParamsDialogWork::cancelledReadingLeavesTheRestForLater()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     SimWorld::clearTrace();
     zorvsim_set_delay("libzorv_read_device_setting", 150);
@@ -268,6 +485,7 @@ void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 42));
     QVERIFY(edit(&dialog, 2, 7000));

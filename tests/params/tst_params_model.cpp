@@ -1,4 +1,5 @@
 // The parameter tree built from the mapping: its shape, texts, flags and the change warning.
+#include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsWriting.h"
 #include "support/ModalDriver.h"
@@ -99,7 +100,10 @@ private slots:
 
 private:
     ParamsModel *openModel(SimWorld &sim);
+    // Reads every value now, as the view does once every row has been shown.
+    static void readAllValues(ParamsModel *model);
 
+    std::unique_ptr<HandleExecutor> m_executor;
     std::unique_ptr<QWidget> m_parent;
 };
 
@@ -108,14 +112,27 @@ ParamsModel *TestParamsModel::openModel(SimWorld &sim)
     m_parent = std::make_unique<QWidget>();
     if (libzorv_open(sim.handle()) != 0)
         qFatal("the test device does not answer");
-    auto *model = new ParamsModel(readParametersMapping(sim.handle()), sim.handle(), m_parent.get());
+    m_executor = std::make_unique<HandleExecutor>(sim.handle());
+    auto *model = new ParamsModel(readParametersMapping(sim.handle()), *m_executor, m_parent.get());
     SimWorld::clearTrace();
     return model;
+}
+
+void TestParamsModel::readAllValues(ParamsModel *model)
+{
+    QVector<ParamsModelItem *> items;
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex section = model->index(s, 0);
+        for (int p = 0; p < model->rowCount(section); ++p)
+            items << model->itemFor(model->index(p, 0, section));
+    }
+    model->readNow(items);
 }
 
 void TestParamsModel::cleanup()
 {
     m_parent.reset();
+    m_executor.reset();
     QVERIFY(ModalDriver::allActionsRun());
     ModalDriver::clearActions();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
@@ -184,6 +201,7 @@ void TestParamsModel::tree_untypedParameterBehavesAsInt()
                                                .arg(typeMember)),
         QStringLiteral(R"({"9": {"type": "double", "value": 42.7}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     ParamsModelItem *item = model->itemFor(value);
 
@@ -207,11 +225,12 @@ void TestParamsModel::tree_objectTopLevelRaises()
 {
     SimWorld sim(deviceWorld(mappingMember(QStringLiteral("[]"))));
     QWidget parent;
-    QVERIFY_EXCEPTION_THROWN(ParamsModel(QStringLiteral(R"({"section": "A", "parameters": []})"), sim.handle(), &parent),
+    HandleExecutor executor(sim.handle());
+    QVERIFY_EXCEPTION_THROWN(ParamsModel(QStringLiteral(R"({"section": "A", "parameters": []})"), executor, &parent),
         std::exception);
     // Said in Russian, not in the JSON library's English.
     try {
-        ParamsModel model(QStringLiteral(R"({"section": "A"})"), sim.handle(), &parent);
+        ParamsModel model(QStringLiteral(R"({"section": "A"})"), executor, &parent);
         QFAIL("no exception");
     } catch (const std::exception &e) {
         QCOMPARE(QString::fromUtf8(e.what()),
@@ -252,6 +271,7 @@ void TestParamsModel::tree_hostileMappingShowsWhatItCan()
     QFETCH(QStringList, shape);
     SimWorld sim(deviceWorld(mappingTextMember(mapping)));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
 
     QStringList seen;
     for (int s = 0; s < model->rowCount(); ++s) {
@@ -318,7 +338,6 @@ void TestParamsModel::deferred_readsOffTheGuiThreadAndFillIn()
 {
     SimWorld sim(deviceWorld(mappingMember(QString::fromUtf8(oneOfEach)), QString::fromUtf8(oneOfEachSettings)));
     ParamsModel *model = openModel(sim);
-    model->setDeferredReads(true);
     zorvsim_set_trace_threads(1);
     QSignalSpy busy(model, &ParamsModel::busyChanged);
     QSignalSpy filled(model, &QAbstractItemModel::dataChanged);
@@ -468,6 +487,7 @@ void TestParamsModel::tree_readsNothingUntilAValueIsAsked()
     model->index(2, 1, section).data();
     model->index(2, 1, section).data(Qt::EditRole);
     model->index(2, 1, section).data(ListKeyRole);
+    QTRY_VERIFY(model->itemFor(model->index(2, 0, section))->loaded());
     QCOMPARE(sim.calls(QStringLiteral("libzorv_read_device_setting")).size(), 1);
 }
 
@@ -493,6 +513,7 @@ void TestParamsModel::data_valueColumnRoles()
 {
     SimWorld sim(deviceWorld(mappingMember(QString::fromUtf8(oneOfEach)), QString::fromUtf8(oneOfEachSettings)));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex section = model->index(0, 0);
     auto cell = [&](int row) { return model->index(row, 1, section); };
 
@@ -545,6 +566,7 @@ void TestParamsModel::setData_warningAsksAgainstValueRead()
         {"number": 1, "name": "Опасный", "type": "int", "on_change_warning": "Точно изменить?"}]}])")),
         QStringLiteral(R"({"1": {"type": "int", "value": 1}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     QCOMPARE(value.data(), QVariant(1));
 
@@ -589,6 +611,7 @@ void TestParamsModel::setData_warningAnswers()
         {"number": 1, "name": "Опасный", "type": "string", "on_change_warning": "Уверены?"}]}])")),
         QStringLiteral(R"({"1": {"type": "string", "value": "было"}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     QCOMPARE(value.data().toString(), QStringLiteral("было"));
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
@@ -625,6 +648,7 @@ void TestParamsModel::setData_onlyValueRoles()
         {"number": 2, "name": "Флаг", "type": "bool"}]}])")),
         QStringLiteral(R"({"1": {"type": "int", "value": 1}, "2": {"type": "bool", "value": false}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     value.data();
 
@@ -649,6 +673,7 @@ void TestParamsModel::setData_emitsDataChangedForTheCell()
         {"number": 1, "name": "Число", "type": "int"}]}])")),
         QStringLiteral(R"({"1": {"type": "int", "value": 1}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     value.data();
     QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
@@ -666,6 +691,7 @@ void TestParamsModel::setData_listDescriptionMapsToSmallestKey()
             {"key": 5, "description": "Одно"}, {"key": 2, "description": "Одно"}, {"key": 7, "description": "Другое"}]}]}])")),
         QStringLiteral(R"({"1": {"type": "int", "value": 7}})")));
     ParamsModel *model = openModel(sim);
+    readAllValues(model);
     const QModelIndex value = model->index(0, 1, model->index(0, 0));
     QCOMPARE(value.data().toString(), QStringLiteral("Другое"));
     ParamsModelItem *item = model->itemFor(value);

@@ -77,6 +77,7 @@ void TestParamsPassingOver::passingOverStoresAndAsksNothing()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
+    QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTreeView *view = tree(&dialog);
     const QModelIndex index = valueIndex(&dialog, number);

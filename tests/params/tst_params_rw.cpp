@@ -1,4 +1,5 @@
 // Reading parameter values from the device once, and writing the changed ones back.
+#include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsWriting.h"
 #include "support/ModalDriver.h"
@@ -116,6 +117,7 @@ private:
     ParamsModel *openModel(SimWorld &sim);
     QModelIndex valueCell(ParamsModel *model, int section = 0, int row = 0) const;
 
+    std::unique_ptr<HandleExecutor> m_executor;
     std::unique_ptr<QWidget> m_parent;
 };
 
@@ -124,14 +126,18 @@ ParamsModel *TestParamsReadWrite::openModel(SimWorld &sim)
     m_parent = std::make_unique<QWidget>();
     if (libzorv_open(sim.handle()) != 0)
         qFatal("the test device does not answer");
-    auto *model = new ParamsModel(readParametersMapping(sim.handle()), sim.handle(), m_parent.get());
+    m_executor = std::make_unique<HandleExecutor>(sim.handle());
+    auto *model = new ParamsModel(readParametersMapping(sim.handle()), *m_executor, m_parent.get());
     SimWorld::clearTrace();
     return model;
 }
 
+// Read before it is given, as a cell the view has shown.
 QModelIndex TestParamsReadWrite::valueCell(ParamsModel *model, int section, int row) const
 {
-    return model->index(row, 1, model->index(section, 0));
+    const QModelIndex cell = model->index(row, 1, model->index(section, 0));
+    model->readNow({model->itemFor(cell)});
+    return cell;
 }
 
 void TestParamsReadWrite::cleanup()

@@ -363,7 +363,6 @@ void TestSettingsLinks::parametersFailuresCloseTheConnection_data()
     QTest::newRow("the query fails")
         << R"({"devices": [{"model": 62, "queryFails": true, "channel": {"port": 1, "usbDevicePath": "auto"}}]})"
         << "[2] ";
-    QTest::newRow("the mapping cannot be read into a tree") << R"({"mappingText": "{\"a\": 1}"})" << "";
 }
 
 void TestSettingsLinks::parametersFailuresCloseTheConnection()

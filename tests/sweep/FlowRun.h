@@ -4,6 +4,8 @@
 
 #include "params/ParamsModelItem.h"
 #include "params/ZorvParamsDialog.h"
+
+#include <QLabel>
 #include "search/SearchTestSupport.h"
 #include "search/ZorvSearchDialog.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -229,6 +231,10 @@ private:
     void paramsSteps(ZorvParamsDialog *params)
     {
         auto *tree = params->findChild<QTreeView *>(QStringLiteral("treeParams"));
+        // The steps act on the tree, which fills in once the mapping has come (or never, when
+        // the mapping cannot be read: the reason stands in its place).
+        auto *notice = params->findChild<QLabel *>(QStringLiteral("lblMappingState"));
+        (void)QTest::qWaitFor([&] { return tree->isVisibleTo(params) || !notice->text().endsWith(QLatin1String("...")); }, 10000);
         switch (m_flow) {
         case Flow::ParamsSave:
             changeFirstNumber(tree->model());
