@@ -365,12 +365,22 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
                                          const QString &receiptItems, const QString &timeZones)
 {
     try {
+        // An address typed while the lists loaded is the user's, not the one they came from.
+        const bool typed = ui->leRemoteAddr->isModified();
+        const QString address = ui->leRemoteAddr->text();
         showLists(os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
         showSettings(s);
+        if (typed)
+            ui->leRemoteAddr->setText(address);
         m_shownJson = m_loadingJson;
         m_shownSettings = collectSettings();
         m_listsLoaded = true;
         watchSerialDevices();
+        // A device that came or went while the lists loaded may have missed their port list.
+        if (m_refreshAgain && !m_refreshPending) {
+            m_refreshAgain = false;
+            refreshSerialPorts();
+        }
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -424,10 +434,11 @@ void ZorvSettingsDialog::watchSerialDevices()
 
 void ZorvSettingsDialog::refreshSerialPorts()
 {
-    if (!m_listsLoaded || m_leaving)
+    if (m_leaving)
         return;
-    // One read at a time; a change meanwhile is read once that one is in.
-    if (m_refreshPending) {
+    // One read at a time, and none before the lists are shown: a change meanwhile is read once
+    // that one (or the load) is in.
+    if (m_refreshPending || !m_listsLoaded) {
         m_refreshAgain = true;
         return;
     }
