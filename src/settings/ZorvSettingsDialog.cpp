@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,6 +29,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     , m_loading(executor)
     , m_session(executor)
     , m_presses(executor)
+    , m_loadingNotice(this, [this] { m_loading.stop(); })
 {
     // Handed over before the form is built: a quick driver core has the lists in before the
     // window first paints.
@@ -37,6 +37,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     m_loadingJson = m_shownJson;
     m_loading.startOpening(this, [this](const Opening &opening) { onOpeningRead(opening); });
     ui->setupUi(this);
+    m_busy = std::make_unique<BusyIndicator>(this, ui->leResult);
     // The folder icon comes from a resource another module of the process may provide;
     // without it the buttons show their text.
     for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
@@ -315,34 +316,13 @@ void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
     m_loadingServerAddr = Settings(settings).remoteServerAddr();
     m_loadingJson = settings;
     if (!m_loadingServerAddr.isEmpty())
-        showLoadingBox();
+        m_loadingNotice.show();
     m_loading.start(this, [this](const Outcome<ChoiceTexts> &outcome) { onListsRead(outcome); });
-}
-
-void ZorvSettingsDialog::showLoadingBox()
-{
-    if (!m_waitBox) {
-        m_waitBox = new QMessageBox(QMessageBox::Information, tr("Загрузка"),
-                                    tr("Производится загрузка данных для отображения настроек"),
-                                    QMessageBox::NoButton, this);
-        m_waitBox->setObjectName(QStringLiteral("msgLoading"));
-        // A server that answers slowly must not hold the user until its last list: the load
-        // stops before its next call, and the question about the server follows.
-        QPushButton *stop = m_waitBox->addButton(tr("Отмена"), QMessageBox::RejectRole);
-        stop->setObjectName(QStringLiteral("pbtnStopLoading"));
-        // Never the default: the Return that finished editing the server address goes on to
-        // the dialog, which would take the box's default button for its own.
-        stop->setAutoDefault(false);
-        m_waitBox->setEscapeButton(stop);
-        connect(stop, &QPushButton::clicked, this, [this] { m_loading.stop(); });
-    }
-    m_waitBox->show();
 }
 
 void ZorvSettingsDialog::onListsRead(const Outcome<ChoiceTexts> &outcome)
 {
-    if (m_waitBox && m_waitBox->isVisible())
-        m_waitBox->accept();
+    m_loadingNotice.close();
     // Nothing is shown nor asked once the dialog is being left.
     if (m_leaving || m_wayOut)
         return;
@@ -532,42 +512,6 @@ void ZorvSettingsDialog::checkConnection()
     }
 }
 
-// ---- Busy with the device ------------------------------------------------------------------
-
-void ZorvSettingsDialog::setBusy(bool busy, const QString &step)
-{
-    // The buttons stay enabled: a press meanwhile waits for the session, then acts.
-    m_busy = busy;
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        ui->leResult->setText(step);
-        m_busyStep = step;
-        const int round = ++m_busyRound;
-        QTimer::singleShot(500, this, [this, round, step] {
-            if (m_busy && round == m_busyRound)
-                showProgressWindow(step);
-        });
-        return;
-    }
-    delete m_progress;
-    if (ui->leResult->text() == m_busyStep)
-        ui->leResult->clear();
-    QApplication::restoreOverrideCursor();
-}
-
-void ZorvSettingsDialog::showProgressWindow(const QString &step)
-{
-    auto *progress = new QProgressDialog(step, QString(), 0, 0, this);
-    progress->setObjectName(QStringLiteral("progressDriverCall"));
-    progress->setWindowTitle(tr("Подождите"));
-    // The dialog's buttons are disabled meanwhile; the window only says that work goes on.
-    progress->setWindowModality(Qt::NonModal);
-    progress->setCancelButton(nullptr);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->show();
-    m_progress = progress;
-}
-
 // ---- Applying and leaving ------------------------------------------------------------------
 
 void ZorvSettingsDialog::showFailure(const std::exception &e)
@@ -709,8 +653,7 @@ void ZorvSettingsDialog::changeServer()
 
 void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
 {
-    if (m_waitBox && m_waitBox->isVisible())
-        m_waitBox->reject();
+    m_loadingNotice.close();
     // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
     // answer would undo how the user ended the dialog.
     if (!isVisible())

@@ -1,9 +1,11 @@
 // The driver properties dialog: the connection settings of the host's driver handle.
 #pragma once
 
+#include "BusyIndicator.h"
 #include "DeviceSession.h"
 #include "HeldSettings.h"
 #include "ListLoading.h"
+#include "LoadingNotice.h"
 #include "PressQueue.h"
 
 #include "driver/HandleExecutor.h"
@@ -11,14 +13,10 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <exception>
 #include <memory>
-
-class QMessageBox;
 
 namespace Ui {
 class ZorvSettingsDialog;
@@ -97,7 +95,6 @@ private:
     // Loading of the settings and the choice lists.
     void onOpeningRead(const Opening &opening);
     void loadMappings(const Json::Value &settings);
-    void showLoadingBox();
     void onListsRead(const Outcome<ChoiceTexts> &outcome);
     void showLists(const QString &os, const QString &models, const QString &ports, const QString &coms,
                    const QString &usbs, const QString &brs, const QString &ofds, const QString &reboot,
@@ -127,11 +124,8 @@ private:
     void changeServer();
     void leaveWithoutOk();
 
-    // Runs a device session on the executor, the dialog busy meanwhile: busy cursor, the words
-    // of the step in leResult, a progress window once it takes long.
+    // Runs a device session on the executor, the dialog busy meanwhile.
     template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
-    void setBusy(bool busy, const QString &step = QString());
-    void showProgressWindow(const QString &step);
     // "Параметры ККТ" once the connection is open and the questions answered.
     void runParametersDialog();
 
@@ -149,34 +143,31 @@ private:
     ListLoading m_loading;
     DeviceSession m_session;
     PressQueue m_presses;
+    LoadingNotice m_loadingNotice;
+    std::unique_ptr<BusyIndicator> m_busy; // made with the form it shows in
     bool m_leaving = false;
     bool m_wayOut = false; // a way out waits for the handle
     bool m_restoreRefused = false; // a way out already failed to write the opening settings back
     bool m_settingsNotPutBack = false;
-    bool m_busy = false;
-    int m_busyRound = 0;
-    QString m_busyStep;
     // The settings the form was last shown from, and what the form gave right after showing
     // them: a field that still gives that was not changed, and its value as read is kept.
     Json::Value m_shownJson;
     Settings m_shownSettings;
     Json::Value m_loadingJson; // the settings of the load last started
-    QPointer<QWidget> m_progress;
     bool m_listsLoaded = false;
     bool m_refreshPending = false; // the serial port list is being read again
     bool m_refreshAgain = false;   // and a device came or went meanwhile
     QString m_loadingServerAddr; // the server of the load last started
-    QMessageBox *m_waitBox = nullptr; // made when a server is first asked
     QVariant m_rememberedSerialPort;
     platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr; // made once lists are shown
 };
 
 template <typename Work> auto ZorvSettingsDialog::whileBusy(const QString &step, Work work) -> decltype(work())
 {
-    setBusy(true, step);
+    m_busy->start(step);
     struct Idle {
-        ZorvSettingsDialog *dialog;
-        ~Idle() { dialog->setBusy(false); }
-    } idle{this};
+        BusyIndicator &busy;
+        ~Idle() { busy.stop(); }
+    } idle{*m_busy};
     return work();
 }
