@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -30,6 +31,15 @@ inline bool setHandleSettings(const SimWorld &world, const QString &json)
 inline QJsonObject heldSettings(const SimWorld &world)
 {
     return QJsonDocument::fromJson(world.settingsJson().toUtf8()).object();
+}
+
+// The texts of a combo box's items, in order.
+inline QStringList itemTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
 }
 
 // Top-level widgets still alive once deferred deletions ran, by object name.

@@ -53,14 +53,6 @@ QStringList listLoad()
 const QStringList check{"libzorv_set_settings", "libzorv_open", "libzorv_query_data", "libzorv_open_drawer",
                         "libzorv_close"};
 
-QStringList itemTexts(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
 // What the dialog showed at the moment of the press: the work it came during was still running.
 struct AtPress {
     bool pressed = false;

@@ -15,15 +15,6 @@ namespace {
 const QString unreachable = QStringLiteral(
     R"({"RemoteServerAddr": "192.0.2.99", "RemoteServerConnectionTimeout": 200, "Model": 61, "TimeZone": 5})");
 
-QStringList itemTexts(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
-// What the user sees of a rich text.
 struct SeenInput {
     QString title;
     QString label;
