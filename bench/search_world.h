@@ -1,5 +1,5 @@
-// What the search benchmarks share: a machine with n serial ports of every kind, and one search
-// run through the dialog's buttons, its end seen without polling.
+// What the search benchmarks share: a machine with n serial ports, silent or of every kind, and
+// one search run through the dialog's buttons, its end seen without polling.
 #pragma once
 
 #include "search/ZorvSearchDialog.h"
@@ -19,11 +19,24 @@
 
 namespace SearchBench {
 
-// n serial ports, by position modulo 8: one free with nothing on it (every speed and model
-// tried), three with a device answering at a speed that changes along the ports, two busy and
-// two gone (one probe each). The default world's USB rows: one device found on "auto", one
-// path with a device, one without.
-inline QByteArray world(int ports)
+// What is on the serial ports of a world.
+enum class Ports {
+    // By position modulo 8: one free with nothing on it (every speed and model tried), three
+    // with a device answering at a speed that changes along the ports, two busy and two gone
+    // (one probe each). The default world's USB rows: one device found on "auto", one path with
+    // a device, one without.
+    Mixed,
+    // Every serial port free and every USB row without a device: each chain tries every speed
+    // with every model, the longest chains a search can have.
+    Silent,
+};
+
+inline const char *portsName(Ports kind)
+{
+    return kind == Ports::Silent ? "silent" : "mixed";
+}
+
+inline QByteArray world(int ports, Ports kind)
 {
     QJsonArray coms;
     QJsonArray serialPorts;
@@ -32,29 +45,31 @@ inline QByteArray world(int ports)
     for (int i = 0; i < ports; ++i) {
         const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
         coms.append(QJsonObject{{"key", name}, {"description", QStringLiteral("ttyS%1").arg(i)}});
-        const int kind = i % 8;
-        if (kind < 6)
-            serialPorts.append(QJsonObject{{"name", name}, {"state", kind < 4 ? "free" : "busy"}});
-        if (kind >= 1 && kind <= 3)
-            devices.append(QJsonObject{{"model", 60 + kind},
+        const int position = kind == Ports::Silent ? 0 : i % 8;
+        if (position < 6)
+            serialPorts.append(QJsonObject{{"name", name}, {"state", position < 4 ? "free" : "busy"}});
+        if (position >= 1 && position <= 3)
+            devices.append(QJsonObject{{"model", 60 + position},
                                        {"name", "ЗОРВ-Ф"},
                                        {"serial", QString::number(i)},
                                        {"version", "1"},
                                        {"channel", QJsonObject{{"port", 0}, {"comFile", name}, {"baudRate", speeds[(i / 8) % 6]}}}});
     }
-    devices.append(QJsonObject{{"model", 62}, {"name", "ЗОРВ-Ф"}, {"serial", "u1"}, {"version", "1"},
-                               {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}}}});
-    devices.append(QJsonObject{{"model", 61}, {"name", "ЗОРВ-Ф"}, {"serial", "u2"}, {"version", "1"},
-                               {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", "/dev/bus/usb/001/004"}}}});
+    if (kind == Ports::Mixed) {
+        devices.append(QJsonObject{{"model", 62}, {"name", "ЗОРВ-Ф"}, {"serial", "u1"}, {"version", "1"},
+                                   {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}}}});
+        devices.append(QJsonObject{{"model", 61}, {"name", "ЗОРВ-Ф"}, {"serial", "u2"}, {"version", "1"},
+                                   {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", "/dev/bus/usb/001/004"}}}});
+    }
     const QJsonObject w{{"lists", QJsonObject{{"ExistedComFiles", coms}}}, {"serialPorts", serialPorts}, {"devices", devices}};
     return QJsonDocument(w).toJson(QJsonDocument::Compact);
 }
 
 // Every probe waits probeMs on its wire, as a device that does not answer makes it.
-inline void resetWorld(int ports, int probeMs)
+inline void resetWorld(int ports, Ports kind, int probeMs)
 {
     zorvsim_reset();
-    zorvsim_load_world(world(ports).constData());
+    zorvsim_load_world(world(ports, kind).constData());
     zorvsim_set_delay("libzorv_open", probeMs);
 }
 

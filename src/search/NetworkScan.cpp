@@ -6,6 +6,8 @@
 #include <QNetworkAddressEntry>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
+#include <QPair>
+#include <QSet>
 #include <QTextCodec>
 #include <QTimer>
 #include <QUdpSocket>
@@ -18,9 +20,6 @@ constexpr int PatternSize = 90;
 constexpr int ReplyHeaderSize = PatternSize + 6;
 constexpr int ListenMs = 1000;
 constexpr int CancelCheckMs = 100;
-// Every reply kept is probed and logged: a network that answers without end must not make the
-// search endless or its log unbounded. No real network has this many registers.
-constexpr int MaxReplies = 256;
 
 constexpr std::array<char, PatternSize> makePattern()
 {
@@ -37,6 +36,11 @@ constexpr std::array<char, PatternSize> Pattern = makePattern();
 QString tr(const char *text)
 {
     return QCoreApplication::translate("NetworkScan", text);
+}
+
+quint32 ipv4Of(const QString &address)
+{
+    return QHostAddress(address).toIPv4Address();
 }
 
 QString decodeCp866(const QByteArray &bytes)
@@ -78,24 +82,15 @@ int sendRequests(QUdpSocket &socket, const NetworkScanTargets &targets, const Sc
     return sent;
 }
 
-// Reads every datagram waiting; false when the socket fails to give one. Replies past the
-// limit are read and dropped, told once.
-bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, bool &overflowed, const ScanLog &log)
+// Reads every datagram waiting; false when the socket fails to give one.
+bool readPending(QUdpSocket &socket, DiscoveryReplies &replies)
 {
     while (socket.hasPendingDatagrams()) {
         QByteArray datagram(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)), '\0');
-        if (socket.readDatagram(datagram.data(), datagram.size()) < 0)
+        QHostAddress sender;
+        if (socket.readDatagram(datagram.data(), datagram.size(), &sender) < 0)
             return false;
-        if (const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram)) {
-            if (replies.size() >= MaxReplies) {
-                if (!overflowed)
-                    log.failure(tr("Ответов на сканирование больше %1: остальные пропущены").arg(MaxReplies));
-                overflowed = true;
-                continue;
-            }
-            replies << *reply;
-            log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
-        }
+        replies.take(datagram, sender);
     }
     return true;
 }
@@ -105,10 +100,9 @@ bool readPending(QUdpSocket &socket, QList<NetworkReply> &replies, bool &overflo
 // refused send, Qt takes the wait's time-out for a failure and closes the socket.)
 QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const std::atomic_bool *canceled)
 {
-    QList<NetworkReply> replies;
+    DiscoveryReplies replies(log);
     QEventLoop loop;
     bool failed = false;
-    bool overflowed = false;
     const auto fail = [&] {
         if (!failed)
             log.failure(tr("Сканирование сети прервано (%1)").arg(socket.errorString()));
@@ -116,7 +110,7 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
         loop.quit();
     };
     const auto read = [&] {
-        if (!readPending(socket, replies, overflowed, log))
+        if (!readPending(socket, replies))
             fail();
     };
     const auto isCanceled = [canceled] { return canceled && *canceled; };
@@ -138,14 +132,63 @@ QList<NetworkReply> collectReplies(QUdpSocket &socket, const ScanLog &log, const
     });
     read();
     if (failed || isCanceled())
-        return replies;
+        return replies.sorted();
     window.start(ListenMs);
     cancelCheck.start(CancelCheckMs);
     loop.exec();
-    return replies;
+    return replies.sorted();
 }
 
 } // namespace
+
+DiscoveryReplies::DiscoveryReplies(ScanLog log)
+    : m_log(std::move(log))
+{
+}
+
+void DiscoveryReplies::take(const QByteArray &datagram, const QHostAddress &sender)
+{
+    const std::optional<NetworkReply> reply = parseDiscoveryReply(datagram);
+    if (!reply)
+        return;
+    bool senderIsIpv4 = false;
+    const quint32 from = sender.toIPv4Address(&senderIsIpv4);
+    if (!senderIsIpv4 || from != ipv4Of(reply->address)) {
+        skipForged(*reply, sender);
+        return;
+    }
+    const QPair<quint32, quint16> key(from, reply->port);
+    if (m_seen.contains(key))
+        return;
+    if (m_replies.size() >= MaxDiscoveryReplies) {
+        if (!m_overflowed)
+            m_log.failure(tr("Ответов на сканирование больше %1: остальные пропущены").arg(MaxDiscoveryReplies));
+        m_overflowed = true;
+        return;
+    }
+    m_seen.insert(key);
+    m_replies << *reply;
+    m_log.progress(tr("Получен ответ на сканирование от %1").arg(reply->address));
+}
+
+QList<NetworkReply> DiscoveryReplies::sorted() const
+{
+    QList<NetworkReply> replies = m_replies;
+    std::sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
+        return qMakePair(ipv4Of(a.address), a.port) < qMakePair(ipv4Of(b.address), b.port);
+    });
+    return replies;
+}
+
+void DiscoveryReplies::skipForged(const NetworkReply &reply, const QHostAddress &sender)
+{
+    ++m_forged;
+    if (m_forged <= MaxDiscoveryReplies)
+        m_log.failure(tr("Ответ на сканирование от %1 указывает другой адрес (%2): пропущен")
+                          .arg(sender.toString(), reply.address));
+    else if (m_forged == MaxDiscoveryReplies + 1)
+        m_log.failure(tr("Ответов с чужим адресом больше %1: остальные пропущены").arg(MaxDiscoveryReplies));
+}
 
 QByteArray discoveryPattern()
 {
@@ -196,10 +239,7 @@ QList<NetworkReply> scanNetwork(const NetworkScanTargets &targets, const ScanLog
     if (sendRequests(socket, targets, log) == 0)
         return {};
 
-    QList<NetworkReply> replies = collectReplies(socket, log, canceled);
-    std::stable_sort(replies.begin(), replies.end(), [](const NetworkReply &a, const NetworkReply &b) {
-        return a.address.toLower() < b.address.toLower();
-    });
+    const QList<NetworkReply> replies = collectReplies(socket, log, canceled);
     if (replies.isEmpty())
         log.failure(tr("Нет ответов из сети"));
     return replies;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -16,7 +18,7 @@ QByteArray discoveryPattern();
 constexpr quint16 DiscoveryPort = 703;
 
 struct NetworkReply {
-    QString address; // from the reply's contents, not from its sender
+    QString address; // from the reply's contents, which must be its sender's
     quint16 port = 0;
     QString text;
 };
@@ -49,7 +51,36 @@ struct ScanLog {
     std::function<void(const QString &)> failure;
 };
 
-// Sends the requests, listens for one second and returns the replies ordered by address text.
+// Every reply kept is probed and logged: a network that answers without end must not make the
+// search endless or its log unbounded. No real network has this many registers.
+constexpr int MaxDiscoveryReplies = 256;
+
+// The replies of one scan as they come: one per address and port, each from the address it
+// states, at most MaxDiscoveryReplies. A reply that states another address than its sender's
+// is skipped with a failure line (it would steer the probes at any host); those lines are
+// bounded as well, and so is every other line written.
+class DiscoveryReplies
+{
+public:
+    explicit DiscoveryReplies(ScanLog log);
+
+    void take(const QByteArray &datagram, const QHostAddress &sender);
+    // By address, then port, as numbers.
+    QList<NetworkReply> sorted() const;
+
+private:
+    void skipForged(const NetworkReply &reply, const QHostAddress &sender);
+
+    const ScanLog m_log;
+    QList<NetworkReply> m_replies;
+    QSet<QPair<quint32, quint16>> m_seen;
+    bool m_overflowed = false;
+    int m_forged = 0;
+};
+
+// Sends the requests, listens for one second and returns the replies, one per address and port,
+// ordered by address and port; a reply that states another address than its sender's is skipped
+// with a failure line.
 // Runs on the calling thread, which owns the socket throughout and sleeps in a local event loop
 // while it listens.
 // A socket that cannot bind, or that sends no request at all, is one failure line and ends the

@@ -1,6 +1,6 @@
 #include "SearchHandle.h"
 
-#include "SearchRoutine.h"
+#include "SearchLog.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
 
@@ -19,14 +19,14 @@ ScopedHandle::~ScopedHandle()
 {
     if (!m_handle || libzorv_destroy(&m_handle) >= 0)
         return;
-    SearchRoutine::logFailure(tr("Не удалось освободить драйвер поиска (%1), повторяем").arg(lastFailure(m_handle).description()));
+    logFailure(tr("Не удалось освободить драйвер поиска (%1), повторяем").arg(lastFailure(m_handle).description()));
     libzorv_destroy(&m_handle);
 }
 
 void closeProbeConnection(libzorv_handle handle)
 {
     closeConnection(handle, [](const DriverException &failure) {
-        SearchRoutine::logFailure(tr("Не удалось закрыть соединение с ККТ (%1), повторяем").arg(failure.description()));
+        logFailure(tr("Не удалось закрыть соединение с ККТ (%1), повторяем").arg(failure.description()));
     });
 }
 

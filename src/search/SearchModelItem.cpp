@@ -9,6 +9,8 @@ const QString AutoUsb = QStringLiteral("auto");
 
 QString SearchModelItem::statusText() const
 {
+    if (finished && !started)
+        return tr("Остановлено");
     if (finished && found)
         return tr("Найдено!");
     if (finished)
@@ -21,6 +23,7 @@ QString SearchModelItem::statusText() const
 void SearchModelItem::reset()
 {
     settings.clear();
+    started = false;
     found = false;
     finished = false;
     comment.clear();
@@ -39,6 +42,11 @@ LineSearchModelItem::LineSearchModelItem(Kind kind, const QString &key, const QS
 QString LineSearchModelItem::target() const
 {
     return m_baudRates.value(settings.value(Key::BaudRate));
+}
+
+int LineSearchModelItem::expectedProbes() const
+{
+    return m_baudRates.size();
 }
 
 ComSearchModelItem::ComSearchModelItem(const QString &key, const QString &description,
@@ -111,4 +119,9 @@ QMap<QString, QString> TcpSearchModelItem::searchSettings() const
 QString TcpSearchModelItem::target() const
 {
     return QStringLiteral("%1:%2").arg(settings.value(Key::IPAddress), settings.value(Key::IPPort));
+}
+
+int TcpSearchModelItem::expectedProbes() const
+{
+    return 0;
 }

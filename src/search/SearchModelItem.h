@@ -21,6 +21,9 @@ public:
     virtual QMap<QString, QString> searchSettings() const = 0;
     // What the probe now running is aimed at.
     virtual QString target() const = 0;
+    // How long this row's chain of probes is expected to be, in probes of one model: rounds
+    // start their longest chains first.
+    virtual int expectedProbes() const = 0;
 
     int kind() const { return m_kind; }
     QString statusText() const;
@@ -28,6 +31,9 @@ public:
     void reset();
 
     QMap<QString, QString> settings;
+    // The row's routine of this search began; one that ends without beginning was stopped
+    // while it waited for a thread.
+    bool started = false;
     bool found = false;
     bool finished = false;
     bool checked = true;
@@ -47,6 +53,8 @@ class LineSearchModelItem : public SearchModelItem
 {
 public:
     QString target() const override;
+    // Every speed may be tried.
+    int expectedProbes() const override;
 
 protected:
     LineSearchModelItem(Kind kind, const QString &key, const QString &description,
@@ -95,4 +103,6 @@ public:
     int stage() const override;
     QMap<QString, QString> searchSettings() const override;
     QString target() const override;
+    // Its probes wait for the network scan: started after the serial ports and USB rows.
+    int expectedProbes() const override;
 };

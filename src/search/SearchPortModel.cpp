@@ -2,6 +2,7 @@
 
 #include "SearchModelItem.h"
 
+#include <algorithm>
 
 namespace {
 constexpr int RepaintMs = 100;
@@ -104,6 +105,19 @@ SearchModelItem *SearchPortModel::item(int row) const
     return i.isValid() ? itemOf(i) : nullptr;
 }
 
+QList<int> SearchPortModel::roundRows(int round) const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row)->checked && m_items.at(row)->stage() == round)
+            rows << row;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+        return m_items.at(a)->expectedProbes() > m_items.at(b)->expectedProbes();
+    });
+    return rows;
+}
+
 void SearchPortModel::rowChanged(int row)
 {
     m_changed[row] = true;
@@ -137,6 +151,7 @@ void SearchPortModel::rowStarted(int row)
 {
     if (SearchModelItem *it = item(row)) {
         it->reset();
+        it->started = true;
         rowChanged(row);
     }
 }

@@ -27,6 +27,9 @@ public:
 
     QList<SearchModelItem *> items() const;
     SearchModelItem *item(int row) const;
+    // The checked rows probed in that round, longest expected chain first (table order among
+    // equals), so that a round with more rows than threads ends as early as it can.
+    QList<int> roundRows(int round) const;
 
     void resetAll();
     void rowStarted(int row);

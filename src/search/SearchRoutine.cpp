@@ -3,6 +3,7 @@
 #include "ChoiceMap.h"
 #include "PortKeys.h"
 #include "SearchHandle.h"
+#include "SearchLog.h"
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
@@ -53,16 +54,6 @@ QString SearchRoutine::failureText(const std::exception &e)
     if (dynamic_cast<const DriverException *>(&e) || dynamic_cast<const UnknownException *>(&e))
         return QString::fromUtf8(e.what());
     return tr("Ошибка поиска: %1").arg(QString::fromUtf8(e.what()));
-}
-
-void SearchRoutine::logProgress(const QString &text)
-{
-    libzorv_log_write(kLogTag, 2, toWide(tr("[ПОИСК] ") + text).c_str());
-}
-
-void SearchRoutine::logFailure(const QString &text)
-{
-    libzorv_log_write(kLogTag, 0, toWide(tr("[ПОИСК] ") + text).c_str());
 }
 
 QString SearchRoutine::deviceInfo(libzorv_handle handle, QString *failure)
@@ -161,7 +152,7 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
 {
     m_settings[Key::Model] = model;
     m_settings[Key::BaudRate] = speed;
-    emit iteration(m_index, m_settings);
+    tellProbe({Key::BaudRate});
     applyProbe(handle, {isUsb() ? Key::UsbDevicePath : Key::ComFile, Key::BaudRate});
     if (libzorv_open(handle) < 0) {
         const int code = libzorv_error_code(handle);
@@ -181,7 +172,7 @@ SearchRoutine::LineProbe SearchRoutine::probeLine(libzorv_handle handle, const Q
         return LineProbe::Opened;
     }
     logProgress(foundLine(speed, info));
-    emit found(m_index, info);
+    tellFound(info);
     closeProbeConnection(handle);
     return LineProbe::Found;
 }
@@ -192,7 +183,7 @@ void SearchRoutine::searchTcp(libzorv_handle handle, const QStringList &models)
         return;
     emit updated(m_index, tr("Сканируем сеть..."));
     const QList<NetworkReply> replies =
-        scanNetwork(m_scanTargets(), {&SearchRoutine::logProgress, &SearchRoutine::logFailure}, m_canceled.get());
+        scanNetwork(m_scanTargets(), {&logProgress, &logFailure}, m_canceled.get());
     // Every reply is probed, so one row can report several devices.
     for (const NetworkReply &reply : replies) {
         if (isCanceled())
@@ -210,7 +201,7 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
         m_settings[Key::IPAddress] = reply.address;
         m_settings[Key::IPPort] = QString::number(reply.port);
         m_settings[Key::Model] = model;
-        emit iteration(m_index, m_settings);
+        tellProbe({Key::IPAddress, Key::IPPort});
         applyProbe(handle, {Key::IPAddress, Key::IPPort});
         QString failure;
         QString info;
@@ -223,10 +214,33 @@ void SearchRoutine::probeReply(libzorv_handle handle, const NetworkReply &reply,
             continue;
         }
         logProgress(tr("ККТ найдена по TCP/IP [%1] (%2)").arg(reply.address, info));
-        emit found(m_index, info);
+        tellFound(info);
         closeProbeConnection(handle);
         return;
     }
+}
+
+// The row shows what a probe aims at (the speed, or the address and port), not the model: a
+// probe that only tries another model is not told, which spares the window a wake-up per probe.
+void SearchRoutine::tellProbe(const QStringList &shownKeys)
+{
+    const bool shownChanged = std::any_of(shownKeys.begin(), shownKeys.end(), [this](const QString &key) {
+        return !m_told.contains(key) || m_told.value(key) != m_settings.value(key);
+    });
+    if (!shownChanged)
+        return;
+    m_told = m_settings;
+    emit iteration(m_index, m_settings);
+}
+
+// The dialog takes a found device's settings from the last iteration: they are told in full first.
+void SearchRoutine::tellFound(const QString &info)
+{
+    if (m_told != m_settings) {
+        m_told = m_settings;
+        emit iteration(m_index, m_settings);
+    }
+    emit found(m_index, info);
 }
 
 bool SearchRoutine::isUsb() const

@@ -1,4 +1,4 @@
-// The search of one channel for a cash register, run on the library's own thread pool.
+// The search of one channel for a cash register, run on a thread of the search's own pool.
 #pragma once
 
 #include "NetworkScan.h"
@@ -30,9 +30,6 @@ public:
 
     void run() override;
 
-    // One line in the driver core's log, at level 2 (progress) or 0 (failure).
-    static void logProgress(const QString &text);
-    static void logFailure(const QString &text);
     // The device text of an open connection; empty, with the connection closed, when the
     // device does not answer the state query (its description then goes to *failure: closing
     // clears it in the handle).
@@ -46,6 +43,8 @@ signals:
     void updated(int index, QString comment);
     void finished(int index);
     void found(int index, QString info);
+    // Before a probe whose speed (or address and port) differs from the last one told, and before
+    // found, with the settings of that probe.
     void iteration(int index, QMap<QString, QString> settings);
     // The channel was given up (a port that does not exist or cannot be had, a failure of the
     // routine itself); reason is the driver core's description or the failure's text.
@@ -60,6 +59,8 @@ private:
     void searchTcp(libzorv_handle handle, const QStringList &models);
     void probeReply(libzorv_handle handle, const NetworkReply &reply, const QStringList &models);
     void applyProbe(libzorv_handle handle, const QStringList &channelKeys);
+    void tellProbe(const QStringList &shownKeys);
+    void tellFound(const QString &info);
     bool isCanceled() const;
 
     bool isUsb() const;
@@ -71,6 +72,8 @@ private:
 
     const int m_index;
     QMap<QString, QString> m_settings;
+    // The settings of the last iteration emitted.
+    QMap<QString, QString> m_told;
     const CancelFlag m_canceled;
     const QString m_remoteServerAddr;
     const ScanTargetsSource m_scanTargets;

@@ -5,12 +5,13 @@
 #include "ChoiceMap.h"
 #include "PortKeys.h"
 #include "SearchHandle.h"
+#include "SearchLog.h"
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
 #include "SearchRoutine.h"
+#include "SearchThreads.h"
 #include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
-#include "driver/ThreadPool.h"
 
 #include <QCloseEvent>
 #include <QMetaType>
@@ -112,7 +113,7 @@ template <typename Handler> void ZorvSearchDialog::guarded(int row, Handler hand
 
 void ZorvSearchDialog::onHandlerFailure(int row, const QString &text)
 {
-    SearchRoutine::logFailure(text);
+    logFailure(text);
     if (row >= 0)
         m_model->setRowFailed(row, text);
     if (m_searching && m_runningRows.isEmpty())
@@ -154,6 +155,11 @@ QMap<QString, QString> ZorvSearchDialog::selectedSettings() const
 void ZorvSearchDialog::setScanTargets(ScanTargetsSource scanTargets)
 {
     m_scanTargets = std::move(scanTargets);
+}
+
+void ZorvSearchDialog::setThreadLimit(int limit)
+{
+    m_threadLimit = std::clamp(limit, 1, kSearchMaxThreads);
 }
 
 void ZorvSearchDialog::setIdle(bool idle)
@@ -204,17 +210,19 @@ void ZorvSearchDialog::startRound()
     endSearch();
 }
 
-// Every checked row of the round at once: the library's pool has a thread for each probe that
-// waits on its wire.
+// Every checked row of the round at once, the longest chains first: a thread for each routine,
+// as its probes wait on their wires.
 void ZorvSearchDialog::startRoutines()
 {
     m_cancel = std::make_shared<std::atomic_bool>(false);
-    const QList<SearchModelItem *> items = m_model->items();
-    for (int i = 0; i < items.size(); ++i) {
-        const SearchModelItem *item = items.at(i);
-        if (!item->checked || item->stage() != m_searchRound)
-            continue;
-        auto *routine = new SearchRoutine(i, item->searchSettings(), m_remoteServerAddr, m_cancel, m_scanTargets);
+    const QList<int> rows = m_model->roundRows(m_searchRound);
+    if (rows.isEmpty())
+        return;
+    QThreadPool &pool = searchThreadPool();
+    pool.setMaxThreadCount(std::clamp(int(rows.size()), 1, m_threadLimit));
+    for (const int i : rows) {
+        auto *routine = new SearchRoutine(i, m_model->item(i)->searchSettings(), m_remoteServerAddr, m_cancel,
+                                          m_scanTargets);
         connect(routine, &SearchRoutine::iteration, this, &ZorvSearchDialog::onSearchRoutineIteration);
         connect(routine, &SearchRoutine::started, this, &ZorvSearchDialog::onSearchRoutineStarted);
         connect(routine, &SearchRoutine::updated, this, &ZorvSearchDialog::onSearchRoutineUpdated);
@@ -225,7 +233,7 @@ void ZorvSearchDialog::startRoutines()
         connect(routine, &SearchRoutine::found, this, &ZorvSearchDialog::onSearchRoutineFound,
                 Qt::BlockingQueuedConnection);
         m_runningRows.insert(i);
-        libraryThreadPool().start(routine);
+        pool.start(routine);
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "NetworkScan.h"
+#include "SearchThreads.h"
 
 #include <zorv10/libzorv10.h>
 
@@ -35,6 +36,9 @@ public:
     // Where the TCP/IP row sends its discovery requests: the machine's interfaces unless a
     // test gives loopback targets.
     void setScanTargets(ScanTargetsSource scanTargets);
+    // How many routines of a round run at once at most: kSearchMaxThreads, unless a test wants
+    // them to wait for a thread.
+    void setThreadLimit(int limit);
 
     // Leaving stops the routines still running.
     void reject() override;
@@ -102,4 +106,5 @@ private:
     QTimer m_resultsTimer;
     SearchPortModel *m_model = nullptr;
     ScanTargetsSource m_scanTargets = interfaceScanTargets;
+    int m_threadLimit = kSearchMaxThreads;
 };

@@ -6,6 +6,7 @@
 
 #include "driver/DriverException.h"
 #include "driver/ThreadPool.h"
+#include "search/SearchThreads.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QAbstractItemModelTester>
@@ -20,8 +21,8 @@
 #include <QTableWidget>
 #include <QThreadPool>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSemaphore>
+#include <QtConcurrent>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -60,6 +61,24 @@ QString world(const QJsonObject &lists, const QJsonArray &devices = {})
                         {"serialPorts", QJsonArray{QJsonObject{{"name", "/dev/ttyS0"}, {"state", "free"}},
                                                    QJsonObject{{"name", "/dev/ttyS1"}, {"state", "free"}}}},
                         {"devices", devices}};
+    return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
+}
+
+// Serial ports /dev/ttyS0 to ttyS<count - 1>, all free with nothing on them, and no other row.
+QString freeSerialPorts(int count)
+{
+    QList<QPair<QString, QString>> coms;
+    QJsonArray serialPorts;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
+        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
+        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
+    }
+    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
+                                                   {"ExistedComFiles", choices(coms)}})
+                                                .toUtf8())
+                        .object();
+    w["serialPorts"] = serialPorts;
     return QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact));
 }
 
@@ -207,6 +226,7 @@ private slots:
     void stopAndEscapeWhileRoutinesEnd();
     void routineWaitingOnADeletedDialogGoesOn();
     void routinesQueuedBehindStopCallNothing();
+    void bigRoundRunsAtOnceBesideOtherWork();
 
 private:
     std::unique_ptr<SimWorld> m_sim;
@@ -221,7 +241,7 @@ void TestSearchDialog::init()
 void TestSearchDialog::cleanup()
 {
     // Routines of a dialog that was left keep their handles until they see the cancel.
-    QVERIFY(libraryThreadPool().waitForDone(20000));
+    QVERIFY(searchThreadPool().waitForDone(20000));
     ModalDriver::clearActions();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
     m_sim.reset();
@@ -501,8 +521,8 @@ void TestSearchDialog::tcpDeviceAnsweringTwiceIsListedOnce()
         QCOMPARE(resultTexts(dialog), (QStringList{a, b}));
         QCOMPARE(rowStatus(dialog), QStringList{"Найдено!"});
     }
-    // Both answers of the first device were probed; the second found it again.
-    QCOMPARE(searchLog().filter("ККТ найдена по TCP/IP [127.0.0.2]").size(), 2 * 2);
+    // The second answer of the first device is not probed again; the second search found it again.
+    QCOMPARE(searchLog().filter("ККТ найдена по TCP/IP [127.0.0.2]").size(), 2);
 
     clickResult(results(dialog), 1);
     QCOMPARE(dialog.selectedSettings(), (SettingsMap{{"Port", "2"}, {"IPAddress", "127.0.0.3"},
@@ -638,7 +658,7 @@ void TestSearchDialog::roundEndsWhenItsLastRoutineEnds()
 
     QStringList seen;
     for (int round = 0; round < 3 && !isIdle(dialog); ++round) {
-        QVERIFY(libraryThreadPool().waitForDone(20000));
+        QVERIFY(searchThreadPool().waitForDone(20000));
         QCoreApplication::sendPostedEvents();
         seen << rowStatus(dialog).join(QLatin1Char('/'));
     }
@@ -727,7 +747,7 @@ void TestSearchDialog::searchIsQuiet()
         QCOMPARE(status(dialog, "TCP/IP"), QStringLiteral("Не найдено!"));
         dialog.close();
     }
-    QVERIFY(libraryThreadPool().waitForDone(20000));
+    QVERIFY(searchThreadPool().waitForDone(20000));
     QCOMPARE(messages.seen(), QStringList());
     QVERIFY(searchLog().contains("0 [ПОИСК] Нет ответов из сети"));
 }
@@ -773,7 +793,7 @@ void TestSearchDialog::escapeDuringSearchStopsTheRoutines()
         QVERIFY(dialog.selectedSettings().isEmpty());
     }
     // The routine left behind sees the cancel before its next probe.
-    QVERIFY(libraryThreadPool().waitForDone(10000));
+    QVERIFY(searchThreadPool().waitForDone(10000));
     QVERIFY(settingValues("UsbDevicePath", m_sim->handleId()).size() < 6 * 2);
     QVERIFY(settingValues("ComFile", m_sim->handleId()).isEmpty());
     QCOMPARE(zorvsim_live_handles(), 1);
@@ -891,7 +911,7 @@ void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
         QCOMPARE(dialog->exec(), int(QDialog::Rejected));
         ++clicks;
         delete dialog;
-        QVERIFY(libraryThreadPool().waitForDone(20000));
+        QVERIFY(searchThreadPool().waitForDone(20000));
         QCoreApplication::processEvents();
         QCOMPARE(zorvsim_live_handles(), 1);
         QCOMPARE(SimWorld::openConnections(), 0);
@@ -915,7 +935,7 @@ void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
     QVERIFY(!searchLog().filter("ККТ найдена").isEmpty());
     dialog.reset();
 
-    QVERIFY(libraryThreadPool().waitForDone(10000));
+    QVERIFY(searchThreadPool().waitForDone(10000));
     QCOMPARE(SimWorld::openConnections(), 0);
     QCOMPARE(zorvsim_live_handles(), 1);
     QCOMPARE(callsOf("libzorv_close", m_sim->handleId()).size(), 1);
@@ -925,33 +945,19 @@ void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
 // without a single driver call, so the search is idle when the probes in flight return.
 void TestSearchDialog::routinesQueuedBehindStopCallNothing()
 {
-    QList<QPair<QString, QString>> coms;
-    QJsonArray serialPorts;
-    for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("/dev/ttyS%1").arg(i);
-        coms << qMakePair(name, QStringLiteral("ttyS%1").arg(i));
-        serialPorts.append(QJsonObject{{"name", name}, {"state", "free"}});
-    }
-    QJsonObject w = QJsonDocument::fromJson(world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})},
-                                                   {"ExistedComFiles", choices(coms)}})
-                                                .toUtf8())
-                        .object();
-    w["serialPorts"] = serialPorts;
-    m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
+    m_sim = std::make_unique<SimWorld>(freeSerialPorts(3));
     zorvsim_set_delay("libzorv_open", 100);
     // One thread: the rows after the first wait in the pool's queue.
-    QThreadPool &pool = libraryThreadPool();
-    const int threads = pool.maxThreadCount();
-    pool.setMaxThreadCount(1);
-    const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
-
     ZorvSearchDialog dialog(QString(), nullptr);
+    dialog.setThreadLimit(1);
     button(dialog, "pbtnSearch")->click();
     QVERIFY(waitForStatus(dialog, "ttyS0", "Проверяем"));
     button(dialog, "pbtnStopSearch")->click();
     QVERIFY(waitIdle(dialog));
-    QVERIFY(pool.waitForDone(20000));
+    QVERIFY(searchThreadPool().waitForDone(20000));
 
+    // The row that ran has searched; the rows that Stop reached first say so.
+    QCOMPARE(rowStatus(dialog), (QStringList{"Не найдено!", "Остановлено", "Остановлено"}));
     // The dialog's own handle and the first row's routine, nobody else.
     QCOMPARE(settingValues("RemoteServerAddr", m_sim->handleId()).size(), 2);
     QStringList probed = settingValues("ComFile", m_sim->handleId());
@@ -959,6 +965,40 @@ void TestSearchDialog::routinesQueuedBehindStopCallNothing()
     QCOMPARE(probed, QStringList{"/dev/ttyS0"});
     QCOMPARE(zorvsim_live_handles(), 1);
     QCOMPARE(SimWorld::openConnections(), 0);
+}
+
+// A round of more rows than the library's shared pool has threads runs all of them at once, on
+// threads of the search's own, and other work of the library starts meanwhile.
+void TestSearchDialog::bigRoundRunsAtOnceBesideOtherWork()
+{
+    constexpr int Rows = kLibraryPoolThreads + 6;
+    m_sim = std::make_unique<SimWorld>(freeSerialPorts(Rows));
+    // Every row tries 3 speeds with 2 models: a chain of six probes that nothing answers.
+    zorvsim_set_delay("libzorv_open", 150);
+    ZorvSearchDialog dialog(QString(), nullptr);
+    button(dialog, "pbtnSearch")->click();
+
+    const auto allProbing = [&] {
+        const QStringList statuses = rowStatus(dialog);
+        return std::all_of(statuses.begin(), statuses.end(),
+                           [](const QString &s) { return s.startsWith(QStringLiteral("Проверяем")); });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!allProbing() && !isIdle(dialog) && waited.elapsed() < 20000)
+        QTest::qWait(5);
+    QVERIFY2(allProbing(), qPrintable(rowStatus(dialog).join(" | ")));
+    bool otherWorkRan = false;
+    QFuture<void> other = QtConcurrent::run(&libraryThreadPool(), [&otherWorkRan] { otherWorkRan = true; });
+    while (!other.isFinished() && !isIdle(dialog))
+        QTest::qWait(5);
+    QVERIFY(other.isFinished());
+    QVERIFY(otherWorkRan);
+    QVERIFY(!isIdle(dialog));
+
+    QVERIFY(waitIdle(dialog));
+    QCOMPARE(rowStatus(dialog).count("Не найдено!"), Rows);
+    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), Rows * 3 * 2);
 }
 
 QTEST_MAIN(TestSearchDialog)

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -221,21 +222,25 @@ void TestNetworkNamespace::inNamespace()
         scanNetwork(targets, {[&](const QString &t) { progress << t; }, [&](const QString &t) { failures << t; }});
 
     QCOMPARE(progress.filter(QStringLiteral("Сканируем сеть")), expectedLines);
-    QVERIFY(failures.isEmpty());
-    // Each device hears every request: two on zv0, one on zv1, the limited broadcast (and
-    // lo's, where it has one); it answers each, and every answer is kept, ordered by address.
+    // Each device hears every request (two on zv0, one on zv1, the limited broadcast, and lo's
+    // where it has one) and answers each to the address the request came from, which is where
+    // the answer then comes from. Only an answer from the address it names is kept, once; the
+    // others are told one by one.
     QStringList addresses;
     for (const NetworkReply &r : replies) {
         addresses << r.address;
         QCOMPARE(r.port, r.address == QLatin1String("10.1.0.1") ? a.tcpPort() : b.tcpPort());
         QCOMPARE(r.text, r.address == QLatin1String("10.1.0.1") ? QStringLiteral("Касса А") : QString());
     }
-    QStringList expectedAddresses;
-    for (const char *address : {"10.1.0.1", "10.3.0.1"})
-        for (int i = 0; i < requests; ++i)
-            expectedAddresses << QString::fromLatin1(address);
-    QVERIFY2(addresses == expectedAddresses, qPrintable(addresses.join(' ')));
-    QCOMPARE(progress.filter(QStringLiteral("Получен ответ на сканирование от ")).size(), 2 * requests);
+    QVERIFY2(addresses == (QStringList{"10.1.0.1", "10.3.0.1"}), qPrintable(addresses.join(' ')));
+    QCOMPARE(progress.filter(QStringLiteral("Получен ответ на сканирование от ")).size(), 2);
+    const QRegularExpression skipped(QStringLiteral("^Ответ на сканирование от (\\S+) указывает другой адрес \\((\\S+)\\): пропущен$"));
+    // The request to 10.2.0.255 goes out from 10.2.0.1, and so come both devices' answers to it.
+    QVERIFY2(failures.filter(QStringLiteral(" от 10.2.0.1 ")).size() == 2, qPrintable(failures.join(" | ")));
+    for (const QString &line : failures) {
+        const QRegularExpressionMatch match = skipped.match(line);
+        QVERIFY2(match.hasMatch() && match.captured(1) != match.captured(2), qPrintable(line));
+    }
 
     // The TCP/IP row with its production scan: every reply probed over a real connection.
     const QJsonObject w{{"lists", QJsonObject{{"AutoModels", QJsonArray{QJsonObject{{"key", "61"}, {"description", "1"}},
@@ -249,15 +254,13 @@ void TestNetworkNamespace::inNamespace()
     connect(&routine, &SearchRoutine::found, this, [&found](int, const QString &info) { found << info; });
     routine.run();
 
-    QCOMPARE(found.size(), 2 * requests);
-    QCOMPARE(found.count("ЗОРВ-Ф 01, №7, версия: 1.0, ФИСК."), requests);
-    QCOMPARE(found.count("ЗОРВ-Ф 02, №7, версия: 1.0, ФИСК."), requests);
+    QCOMPARE(found, (QStringList{"ЗОРВ-Ф 01, №7, версия: 1.0, ФИСК.", "ЗОРВ-Ф 02, №7, версия: 1.0, ФИСК."}));
     const QStringList log = searchLog();
     QStringList logged;
     for (const QString &line : expectedLines)
         logged << QStringLiteral("2 [ПОИСК] ") + line;
     QCOMPARE(log.filter(QStringLiteral("Сканируем сеть")), logged);
-    QCOMPARE(log.filter(QStringLiteral("2 [ПОИСК] ККТ найдена по TCP/IP [10.3.0.1]")).size(), requests);
+    QCOMPARE(log.filter(QStringLiteral("2 [ПОИСК] ККТ найдена по TCP/IP [10.3.0.1]")).size(), 1);
     QCOMPARE(SimWorld::openConnections(), 0);
 }
 

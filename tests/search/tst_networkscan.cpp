@@ -88,12 +88,12 @@ QStringList addressesOf(const QList<NetworkReply> &replies)
     return addresses;
 }
 
-// A network that answers one request without end: distinct replies in small batches, so that
-// loopback drops none of them.
+// A network that answers one request without end: replies for `count` ports of one address,
+// each sent `copies` times, in small batches, so that loopback drops none of them.
 class Flood : public QObject
 {
 public:
-    explicit Flood(int count) : m_left(count)
+    Flood(int count, int copies, quint8 statedLastByte) : m_left(count), m_copies(copies), m_stated(statedLastByte)
     {
         m_socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
         connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
@@ -105,9 +105,11 @@ public:
                 m_batches.start(10);
         });
         connect(&m_batches, &QTimer::timeout, this, [this] {
-            for (int i = 0; i < 32 && m_left > 0; ++i, --m_left)
-                m_socket.writeDatagram(replyDatagram(10, 0, quint8(m_left / 256), quint8(m_left % 256), 0xB3, 0x15),
-                                       m_to, m_toPort);
+            for (int i = 0; i < 32 && m_left > 0; ++i, --m_left) {
+                for (int copy = 0; copy < m_copies; ++copy)
+                    m_socket.writeDatagram(replyDatagram(127, 0, 0, m_stated, quint8(m_left % 256), quint8(m_left / 256)),
+                                           m_to, m_toPort);
+            }
             if (m_left == 0)
                 m_batches.stop();
         });
@@ -121,6 +123,8 @@ private:
     QHostAddress m_to;
     quint16 m_toPort = 0;
     int m_left;
+    const int m_copies;
+    const quint8 m_stated;
 };
 
 } // namespace
@@ -141,6 +145,9 @@ private slots:
     void replyFields_data();
     void replyFields();
     void productionTargetsListOnlyIpv4Broadcasts();
+    void replyMustComeFromItsAddress_data();
+    void replyMustComeFromItsAddress();
+    void floodOfRepliesIsCut_data();
     void floodOfRepliesIsCut();
 };
 
@@ -184,35 +191,38 @@ void TestNetworkScan::eachBroadcastAddressGetsADatagram()
 
 void TestNetworkScan::repliesOverTheSocket()
 {
-    QByteArray wrongPattern = replyDatagram(10, 0, 0, 7, 0xB3, 0x15);
+    QByteArray wrongPattern = replyDatagram(127, 0, 0, 9, 0xB3, 0x15);
     wrongPattern[50] = static_cast<char>(wrongPattern.at(50) ^ 0x01);
-    const QByteArray exact = replyDatagram(192, 168, 0, 5, 0xB3, 0x15);
-    const QList<QByteArray> answers{
-        replyDatagram(192, 168, 0, 9, 0x01, 0x00, QByteArrayLiteral("nine")),
-        exact.left(95),
-        wrongPattern,
-        exact,
-        replyDatagram(192, 168, 0, 10, 0x02, 0x00),
-        replyDatagram(192, 168, 0, 10, 0x03, 0x00),
-    };
-    Responder device(QHostAddress(QHostAddress::LocalHost), 0, answers);
+    const QByteArray exact = replyDatagram(127, 0, 0, 10, 0xB3, 0x15);
+    Responder nine(QHostAddress(QStringLiteral("127.0.0.9")), 0,
+                   {replyDatagram(127, 0, 0, 9, 0x02, 0x00, QByteArrayLiteral("nine")), exact.left(95), wrongPattern,
+                    replyDatagram(127, 0, 0, 9, 0x02, 0x00, QByteArrayLiteral("again")),
+                    replyDatagram(127, 0, 0, 9, 0x01, 0x00)});
+    const quint16 port = nine.port();
+    Responder ten(QHostAddress(QStringLiteral("127.0.0.10")), port, {exact});
+    // Names a host it is not: its replies would steer the probes anywhere.
+    Responder forger(QHostAddress(QStringLiteral("127.0.0.5")), port,
+                     {replyDatagram(192, 168, 0, 5, 0xB3, 0x15), replyDatagram(127, 0, 0, 9, 0x03, 0x00)});
     const ScanResult result = scanOnPool(loopbackTargets(
-        {{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}}, QHostAddress(QStringLiteral("127.0.0.5")),
-        device.port()));
+        {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.9")), QHostAddress(QStringLiteral("127.0.0.10"))}}},
+        QHostAddress(QStringLiteral("127.0.0.5")), port));
 
-    // Text order, not numeric; the address comes from the contents, not from the sender;
-    // a device that answers twice is listed twice.
-    QCOMPARE(addressesOf(result.replies), (QStringList{QStringLiteral("192.168.0.10"), QStringLiteral("192.168.0.10"),
-                                                       QStringLiteral("192.168.0.5"), QStringLiteral("192.168.0.9")}));
-    const NetworkReply &five = result.replies.at(2);
-    QCOMPARE(five.port, quint16(5555));
-    QCOMPARE(five.text, QString());
-    QCOMPARE(result.replies.at(3).text, QStringLiteral("nine"));
-    QCOMPARE(result.progress.mid(2), (QStringList{QStringLiteral("Получен ответ на сканирование от 192.168.0.9"),
-                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.5"),
-                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.10"),
-                                                  QStringLiteral("Получен ответ на сканирование от 192.168.0.10")}));
-    QVERIFY(result.failures.isEmpty());
+    // One entry per address and port, the first reply's; ordered by address and port as numbers.
+    QCOMPARE(addressesOf(result.replies), (QStringList{QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.9"),
+                                                       QStringLiteral("127.0.0.10")}));
+    QCOMPARE(result.replies.at(0).port, quint16(1));
+    QCOMPARE(result.replies.at(1).port, quint16(2));
+    QCOMPARE(result.replies.at(1).text, QStringLiteral("nine"));
+    QCOMPARE(result.replies.at(2).port, quint16(5555));
+    QCOMPARE(result.replies.at(2).text, QString());
+    QStringList received = result.progress.filter(QStringLiteral("Получен ответ"));
+    received.sort();
+    QCOMPARE(received, (QStringList{QStringLiteral("Получен ответ на сканирование от 127.0.0.10"),
+                                    QStringLiteral("Получен ответ на сканирование от 127.0.0.9"),
+                                    QStringLiteral("Получен ответ на сканирование от 127.0.0.9")}));
+    QCOMPARE(result.failures,
+             (QStringList{QStringLiteral("Ответ на сканирование от 127.0.0.5 указывает другой адрес (192.168.0.5): пропущен"),
+                          QStringLiteral("Ответ на сканирование от 127.0.0.5 указывает другой адрес (127.0.0.9): пропущен")}));
 }
 
 void TestNetworkScan::noReplyIsReported()
@@ -268,13 +278,13 @@ void TestNetworkScan::socketFailureIsOneLine()
 // are scanned as usual.
 void TestNetworkScan::refusedTargetIsToldAndTheRestScanned()
 {
-    Responder device(QHostAddress(QHostAddress::LocalHost), 0, {replyDatagram(10, 0, 0, 7, 0xB3, 0x15)});
+    Responder device(QHostAddress(QHostAddress::LocalHost), 0, {replyDatagram(127, 0, 0, 1, 0xB3, 0x15)});
     NetworkScanTargets targets = loopbackTargets({{QStringLiteral("lo"), {QHostAddress(QHostAddress::LocalHost)}}},
                                                  QHostAddress(QStringLiteral("::1")), device.port());
     const QtMessages messages;
     const ScanResult result = scanOnPool(targets);
 
-    QCOMPARE(addressesOf(result.replies), QStringList{QStringLiteral("10.0.0.7")});
+    QCOMPARE(addressesOf(result.replies), QStringList{QStringLiteral("127.0.0.1")});
     QVERIFY2(result.failures.size() == 1, qPrintable(result.failures.join(" | ")));
     QVERIFY2(result.failures.first().startsWith(QStringLiteral("Запрос сканирования не отправлен на ::1 (")),
              qPrintable(result.failures.first()));
@@ -349,14 +359,66 @@ void TestNetworkScan::productionTargetsListOnlyIpv4Broadcasts()
     }
 }
 
-// Replies past the limit are dropped with one failure line: each reply kept is probed later.
+void TestNetworkScan::replyMustComeFromItsAddress_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("its own address") << "10.0.0.7" << true;
+    QTest::newRow("its own address, IPv4 in IPv6") << "::ffff:10.0.0.7" << true;
+    QTest::newRow("a neighbour") << "10.0.0.8" << false;
+    QTest::newRow("an IPv6 host") << "fd00::7" << false;
+    QTest::newRow("no address") << "" << false;
+}
+
+void TestNetworkScan::replyMustComeFromItsAddress()
+{
+    QStringList progress;
+    QStringList failures;
+    DiscoveryReplies replies({[&](const QString &t) { progress << t; }, [&](const QString &t) { failures << t; }});
+    QFETCH(QString, sender);
+    replies.take(replyDatagram(10, 0, 0, 7, 0xB3, 0x15), QHostAddress(sender));
+
+    QFETCH(bool, kept);
+    QCOMPARE(addressesOf(replies.sorted()), kept ? QStringList{"10.0.0.7"} : QStringList());
+    QCOMPARE(progress.size(), kept ? 1 : 0);
+    QCOMPARE(failures, kept ? QStringList()
+                            : QStringList{QStringLiteral("Ответ на сканирование от %1 указывает другой адрес (10.0.0.7): пропущен")
+                                              .arg(QHostAddress(sender).toString())});
+}
+
+void TestNetworkScan::floodOfRepliesIsCut_data()
+{
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("statedLastByte");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QStringList>("failures");
+    QTest::newRow("past the limit") << 256 + 64 << 1 << 1 << 256
+                                    << QStringList{"Ответов на сканирование больше 256: остальные пропущены"};
+    // Duplicates neither count against the limit nor are kept twice.
+    QTest::newRow("every reply twice") << 200 << 2 << 1 << 200 << QStringList();
+    QStringList forged;
+    for (int i = 0; i < 256; ++i)
+        forged << QStringLiteral("Ответ на сканирование от 127.0.0.1 указывает другой адрес (127.0.0.7): пропущен");
+    forged << QStringLiteral("Ответов с чужим адресом больше 256: остальные пропущены")
+           << QStringLiteral("Нет ответов из сети");
+    QTest::newRow("forged past the limit") << 256 + 64 << 1 << 7 << 0 << forged;
+}
+
+// Every reply kept is probed later and every line is logged: a network that answers without
+// end gives at most 256 of each, and one line saying the rest were dropped.
 void TestNetworkScan::floodOfRepliesIsCut()
 {
-    Flood flood(256 + 64);
+    QFETCH(int, ports);
+    QFETCH(int, copies);
+    QFETCH(int, statedLastByte);
+    Flood flood(ports, copies, quint8(statedLastByte));
     const ScanResult result = scanOnPool(loopbackTargets({}, QHostAddress(QHostAddress::LocalHost), flood.port()));
-    QCOMPARE(result.replies.size(), 256);
-    QCOMPARE(result.progress.filter(QStringLiteral("Получен ответ")).size(), 256);
-    QCOMPARE(result.failures, QStringList{QStringLiteral("Ответов на сканирование больше 256: остальные пропущены")});
+    QTEST(int(result.replies.size()), "kept");
+    QTEST(int(result.progress.filter(QStringLiteral("Получен ответ")).size()), "kept");
+    QTEST(result.failures, "failures");
+    for (int i = 1; i < result.replies.size(); ++i)
+        QVERIFY(result.replies.at(i - 1).port < result.replies.at(i).port);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkScan)

@@ -40,6 +40,7 @@ private slots:
     void checkBoxes();
     void rowOperationsTellTheView();
     void resetKeepsTheCheckBox();
+    void roundsStartTheLongestChainsFirst();
     void headersAndFlags();
     void modelContract();
 };
@@ -84,32 +85,35 @@ void TestSearchPortModel::statusText_data()
     QTest::addColumn<QString>("comment");
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("status");
 
     const SettingsMap probe{{"Port", "0"}, {"ComFile", "/dev/ttyS0"}, {"BaudRate", "57600"}, {"Model", "61"}};
-    QTest::newRow("idle") << Kind::Com << SettingsMap() << "" << false << false << "" << "";
-    QTest::newRow("comment before the first probe") << Kind::Tcp << SettingsMap() << "Сканируем сеть..." << false << false
+    QTest::newRow("idle") << Kind::Com << SettingsMap() << "" << false << false << false << "" << "";
+    QTest::newRow("comment before the first probe") << Kind::Tcp << SettingsMap() << "Сканируем сеть..." << false << false << true
                                                     << "" << "Сканируем сеть...";
     QTest::newRow("probing names the speed's description") << Kind::Com << probe << "Сканируем сеть..." << false
-                                                           << false << "" << "Проверяем 57600 бод...";
-    QTest::newRow("USB probing") << Kind::Usb << SettingsMap{{"BaudRate", "115200"}} << "" << false << false
+                                                           << false << true << "" << "Проверяем 57600 бод...";
+    QTest::newRow("USB probing") << Kind::Usb << SettingsMap{{"BaudRate", "115200"}} << "" << false << false << true
                                  << "" << "Проверяем 115200 бод...";
     QTest::newRow("speed the list does not know") << Kind::Com << SettingsMap{{"BaudRate", "300"}} << "" << false
-                                                  << false << "" << "Проверяем ...";
+                                                  << false << true << "" << "Проверяем ...";
     QTest::newRow("TCP/IP probing names address:port")
         << Kind::Tcp << SettingsMap{{"Port", "2"}, {"IPAddress", "192.168.0.5"}, {"IPPort", "5555"}} << "" << false
-        << false << "" << "Проверяем 192.168.0.5:5555...";
-    QTest::newRow("found, settings still of the last probe") << Kind::Com << probe << "" << true << true << "" << "Найдено!";
-    QTest::newRow("finished without a device") << Kind::Com << probe << "" << false << true << "" << "Не найдено!";
+        << false << true << "" << "Проверяем 192.168.0.5:5555...";
+    QTest::newRow("found, settings still of the last probe") << Kind::Com << probe << "" << true << true << true << "" << "Найдено!";
+    QTest::newRow("finished without a device") << Kind::Com << probe << "" << false << true << true << "" << "Не найдено!";
     QTest::newRow("given up: the driver core says why")
-        << Kind::Com << probe << "" << false << true << "Порт занят другой программой"
+        << Kind::Com << probe << "" << false << true << true << "Порт занят другой программой"
         << "Не найдено! (Порт занят другой программой)";
-    QTest::newRow("USB given up") << Kind::Usb << probe << "" << false << true << "Порт не существует"
+    QTest::newRow("USB given up") << Kind::Usb << probe << "" << false << true << true << "Порт не существует"
                                   << "Не найдено! (Порт не существует)";
     QTest::newRow("a reason while probing is not shown yet")
-        << Kind::Com << probe << "" << false << false << "Порт занят" << "Проверяем 57600 бод...";
-    QTest::newRow("found, not yet finished") << Kind::Com << probe << "" << true << false << "" << "Проверяем 57600 бод...";
+        << Kind::Com << probe << "" << false << false << true << "Порт занят" << "Проверяем 57600 бод...";
+    QTest::newRow("stopped before it ran") << Kind::Com << SettingsMap() << "" << false << true << false << ""
+                                           << "Остановлено";
+    QTest::newRow("found, not yet finished") << Kind::Com << probe << "" << true << false << true << "" << "Проверяем 57600 бод...";
 }
 
 void TestSearchPortModel::statusText()
@@ -125,6 +129,8 @@ void TestSearchPortModel::statusText()
     item->found = found;
     QFETCH(bool, finished);
     item->finished = finished;
+    QFETCH(bool, started);
+    item->started = started;
     QFETCH(QString, failure);
     item->failure = failure;
 
@@ -175,6 +181,8 @@ void TestSearchPortModel::rowOperationsTellTheView()
     SearchPortModel model({com, usb, tcp});
     QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
 
+    model.rowStarted(2);
+    model.rowStarted(1);
     model.setRowComment(2, QStringLiteral("Сканируем сеть..."));
     QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("Сканируем сеть..."));
     model.setRowSettings(2, {{"IPAddress", "10.0.0.7"}, {"IPPort", "5555"}});
@@ -225,8 +233,10 @@ void TestSearchPortModel::resetKeepsTheCheckBox()
     model.setRowFailed(0, QStringLiteral("Порт занят"));
     QSignalSpy data(&model, &QAbstractItemModel::dataChanged);
 
+    model.rowStarted(1);
     model.resetAll();
     for (SearchModelItem *item : {com, usb}) {
+        QVERIFY(!item->started);
         QVERIFY(item->settings.isEmpty());
         QVERIFY(!item->found);
         QVERIFY(!item->finished);
@@ -240,6 +250,27 @@ void TestSearchPortModel::resetKeepsTheCheckBox()
     QCOMPARE(data.size(), 1);
     QCOMPARE(data.first().at(0).toModelIndex(), model.index(0, 0));
     QCOMPARE(data.first().at(1).toModelIndex(), model.index(1, 1));
+}
+
+// A round's checked rows, those with more speeds to try first, TCP/IP (whose probes wait for the
+// network scan) after the serial ports and USB; equals keep their table order.
+void TestSearchPortModel::roundsStartTheLongestChainsFirst()
+{
+    const SettingsMap sixSpeeds{{"4800", "4800"},   {"9600", "9600"},   {"19200", "19200"},
+                                {"38400", "38400"}, {"57600", "57600"}, {"115200", "115200"}};
+    SearchPortModel model({new TcpSearchModelItem, new UsbSearchModelItem("auto", "", Bauds),
+                           new ComSearchModelItem("/dev/ttyS0", "COM1", Bauds),
+                           new ComSearchModelItem("/dev/ttyS1", "COM2", sixSpeeds),
+                           new ComSearchModelItem("/dev/ttyS2", "COM3", Bauds),
+                           new ComSearchModelItem("/dev/ttyS3", "COM4", sixSpeeds),
+                           new UsbSearchModelItem("/dev/bus/usb/001/004", "1-4", Bauds)});
+    model.setData(model.index(5, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QCOMPARE(model.roundRows(0), (QList<int>{1, 0}));
+    QCOMPARE(model.roundRows(1), QList<int>{6});
+    QCOMPARE(model.roundRows(2), (QList<int>{3, 2, 4}));
+    QCOMPARE(model.roundRows(3), QList<int>());
+    model.setData(model.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QCOMPARE(model.roundRows(0), QList<int>{0});
 }
 
 void TestSearchPortModel::headersAndFlags()

@@ -273,9 +273,11 @@ void TestSearchRoutine::usbQueryFailureTriesTheOtherModelsAtThatSpeedOnly()
     Recorder recorder(routine);
     runRoutine(routine);
 
-    QCOMPARE(recorder.iterationValues("Model"), (QStringList{"61", "62", "63"}));
-    QCOMPARE(recorder.iterationValues("BaudRate"), (QStringList{"115200", "115200", "115200"}));
+    QCOMPARE(settingValues("Model", m_sim->handleId()), (QStringList{"61", "62", "63"}));
+    QCOMPARE(settingValues("BaudRate", m_sim->handleId()), (QStringList{"115200", "115200", "115200"}));
     QCOMPARE(settingValues("UsbDevicePath", m_sim->handleId()), (QStringList{"auto", "auto", "auto"}));
+    // The row shows the speed, the same for all three: told once.
+    QCOMPARE(recorder.iterationValues("BaudRate"), QStringList{"115200"});
     QCOMPARE(callsOf("libzorv_query_data", m_sim->handleId()).size(), 1);
     QVERIFY(recorder.ofKind("found").isEmpty());
     // The query's own failure is told, not what closing left behind.
@@ -451,15 +453,19 @@ void TestSearchRoutine::tcpProbesEveryReply()
     QVERIFY(first.isReady());
     NetDevice second({QStringLiteral("127.0.0.3"), first.udpPort(), 0, QString(), QString(), 1});
     QVERIFY(second.isReady());
-    // Answers for an address where nothing listens.
-    NetDevice stray({QStringLiteral("127.0.0.4"), first.udpPort(), 0, QStringLiteral("127.0.0.9"), QString(), 1});
+    // Answers where no register listens on the port it names.
+    NetDevice stray({QStringLiteral("127.0.0.4"), first.udpPort(), 0, QString(), QString(), 1});
     QVERIFY(stray.isReady());
+    // Answers for another address than its own: never probed.
+    NetDevice forger({QStringLiteral("127.0.0.5"), first.udpPort(), 0, QStringLiteral("127.0.0.3"), QString(), 1});
+    QVERIFY(forger.isReady());
 
     m_sim = std::make_unique<SimWorld>(world({"115200"}, {"61", "62", "63"},
                                              {device(61, "ЗОРВ-Ф 01", tcpChannel("127.0.0.2", first.tcpPort())),
                                               device(63, "ЗОРВ-Ф 05", tcpChannel("127.0.0.3", second.tcpPort()))}));
     const NetworkScanTargets targets = loopbackTargets(
-        {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3"))}}},
+        {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3")),
+                                 QHostAddress(QStringLiteral("127.0.0.5"))}}},
         QHostAddress(QStringLiteral("127.0.0.4")), first.udpPort());
     SearchRoutine routine(5, {{"Port", "2"}}, QString(), nullptr, [targets] { return targets; });
     Recorder recorder(routine);
@@ -472,18 +478,23 @@ void TestSearchRoutine::tcpProbesEveryReply()
                                                     {"IPPort", QString::number(first.tcpPort())}, {"Model", "61"}}));
     QCOMPARE(recorder.foundWith.at(1), (SettingsMap{{"Port", "2"}, {"IPAddress", "127.0.0.3"},
                                                     {"IPPort", QString::number(second.tcpPort())}, {"Model", "63"}}));
-    QCOMPARE(recorder.iterationValues("IPAddress"),
-             (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.9", "127.0.0.9", "127.0.0.9"}));
-    QCOMPARE(settingValues("IPAddress", m_sim->handleId()), recorder.iterationValues("IPAddress"));
+    QCOMPARE(settingValues("IPAddress", m_sim->handleId()),
+             (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4", "127.0.0.4"}));
+    // Each address is told once, and a found device's probe in full before its found.
+    QCOMPARE(recorder.iterationValues("IPAddress"), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.4"}));
+    QCOMPARE(recorder.iterationValues("Model"), (QStringList{"61", "61", "63", "61"}));
 
     const QStringList log = searchLog();
-    QCOMPARE(log.filter("Сканируем сеть"), (QStringList{"2 [ПОИСК] Сканируем сеть lo (127.0.0.2,127.0.0.3)...",
+    QCOMPARE(log.filter("Сканируем сеть"), (QStringList{"2 [ПОИСК] Сканируем сеть lo (127.0.0.2,127.0.0.3,127.0.0.5)...",
                                                         "2 [ПОИСК] Сканируем сеть (127.0.0.4)..."}));
     QCOMPARE(log.filter("Получен ответ").size(), 3);
-    QCOMPARE(log.filter("TCP/IP [127.0.0.9]"), (QStringList{"2 [ПОИСК] Проверяем ККТ по TCP/IP [127.0.0.9]...",
-                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.9] (Нет связи с ККТ)",
-                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.9] (Нет связи с ККТ)",
-                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.9] (Нет связи с ККТ)"}));
+    QCOMPARE(log.filter("127.0.0.5"), (QStringList{"2 [ПОИСК] Сканируем сеть lo (127.0.0.2,127.0.0.3,127.0.0.5)...",
+                                                   "0 [ПОИСК] Ответ на сканирование от 127.0.0.5 указывает другой адрес "
+                                                   "(127.0.0.3): пропущен"}));
+    QCOMPARE(log.filter("TCP/IP [127.0.0.4]"), (QStringList{"2 [ПОИСК] Проверяем ККТ по TCP/IP [127.0.0.4]...",
+                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.4] (Нет связи с ККТ)",
+                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.4] (Нет связи с ККТ)",
+                                                            "0 [ПОИСК] ККТ не найдена по TCP/IP [127.0.0.4] (Нет связи с ККТ)"}));
     QVERIFY(log.contains("2 [ПОИСК] ККТ найдена по TCP/IP [127.0.0.3] (ЗОРВ-Ф 05, №00077, версия: 3.0.1, ФИСК.)"));
     QCOMPARE(SimWorld::openConnections(), 0);
 }

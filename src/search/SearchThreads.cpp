@@ -1,0 +1,9 @@
+#include "SearchThreads.h"
+
+#include <QThreadPool>
+
+QThreadPool &searchThreadPool()
+{
+    static QThreadPool pool;
+    return pool;
+}

@@ -1,0 +1,10 @@
+// The search's own threads, apart from the library's shared pool.
+#pragma once
+
+class QThreadPool;
+
+// The probes of a round wait on their wires, not on processors: a round takes a thread per
+// routine, up to this many, and the other work of the library never waits behind a search.
+constexpr int kSearchMaxThreads = 256;
+
+QThreadPool &searchThreadPool();
