@@ -297,18 +297,22 @@ void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
 
 void ZorvSettingsDialog::onOpeningRead(const Opening &opening)
 {
-    const SettingsReading &reading = opening.settings;
-    m_held.takeOpening(reading);
-    if (!reading.ok())
-        showFailure(reading.failure);
-    // Settings that cannot be read are shown as the defaults, and never written back.
-    m_shownJson = reading.ok() ? reading.object : Settings().toJson();
-    m_loadingJson = m_shownJson;
-    m_loadingServerAddr = Settings(m_shownJson).remoteServerAddr();
-    if (opening.remote)
-        loadMappings(m_shownJson);
-    else
-        onListsRead(opening.lists);
+    try {
+        const SettingsReading &reading = opening.settings;
+        m_held.takeOpening(reading);
+        if (!reading.ok())
+            showFailure(reading.failure);
+        // Settings that cannot be read are shown as the defaults, and never written back.
+        m_shownJson = reading.ok() ? reading.object : Settings().toJson();
+        m_loadingJson = m_shownJson;
+        m_loadingServerAddr = Settings(m_shownJson).remoteServerAddr();
+        if (opening.remote)
+            loadMappings(m_shownJson);
+        else
+            onListsRead(opening.lists);
+    } catch (const std::exception &e) {
+        showFailure(e);
+    }
 }
 
 void ZorvSettingsDialog::loadMappings(const Json::Value &settings)

@@ -71,6 +71,8 @@ private slots:
     void cleanup();
     void pressWaitsForTheRunningSequence_data();
     void pressWaitsForTheRunningSequence();
+    void secondPressOfTheSameButtonIsIgnored_data();
+    void secondPressOfTheSameButtonIsIgnored();
     void loadingBoxStopsTheLoad_data();
     void loadingBoxStopsTheLoad();
 };
@@ -239,6 +241,47 @@ void TestPressDuringWork::pressWaitsForTheRunningSequence()
         QVERIFY(d.dialog->isVisible());
         d.dialog->done(QDialog::Rejected);
     }
+}
+
+void TestPressDuringWork::secondPressOfTheSameButtonIsIgnored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("after"); // what the core gets after the check
+    QTest::addColumn<int>("result");
+    QTest::newRow("Проверка связи") << QStringLiteral("pbtnCheckConnection") << QStringList() << -1;
+    QTest::newRow("ОК") << QStringLiteral("pbtnOk") << QStringList{"libzorv_set_settings"} << int(QDialog::Accepted);
+}
+
+// A press already waiting is not made twice: the impatient second click does nothing more.
+void TestPressDuringWork::secondPressOfTheSameButtonIsIgnored()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, after);
+    QFETCH(int, result);
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, local));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_open", 400);
+    int code = -1;
+    QObject::connect(d.dialog, &QDialog::finished, d.dialog, [&code](int c) { code = c; });
+    int pressed = 0;
+    const auto press = [&] {
+        ++pressed;
+        d.get<QPushButton>(qPrintable(button))->click();
+    };
+    QTimer::singleShot(100, d.dialog, press);
+    QTimer::singleShot(200, d.dialog, press);
+    d.get<QPushButton>("pbtnCheckConnection")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(pressed == 2 && !d.executor.isBusy(), 10000);
+    d.executor.waitUntilIdle();
+    zorvsim_set_delay("libzorv_open", 0);
+
+    QCOMPARE(sequenceCalls(sim), check + after);
+    QCOMPARE(code, result);
+    if (result == -1)
+        d.dialog->done(QDialog::Rejected);
 }
 
 void TestPressDuringWork::loadingBoxStopsTheLoad_data()
