@@ -61,6 +61,16 @@ QString text(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The full record with the given changes in the handle (keys of a newer driver core kept), then
+// the world loaded over it.
+bool holdRecord(const SimWorld &sim, const QString &given, const QString &world)
+{
+    zorvsim_keep_unknown_settings(1);
+    if (!setHandleSettings(sim, text(patched(fullRecord(), given))))
+        return false;
+    return world.isEmpty() || zorvsim_load_world(world.toUtf8().constData()) == 0;
+}
+
 } // namespace
 
 class TestBinding : public QObject
@@ -115,10 +125,7 @@ void TestBinding::okUntouchedWritesBackWhatWasRead()
     QFETCH(QString, given);
     QFETCH(QString, world);
     SimWorld sim;
-    zorvsim_keep_unknown_settings(1);
-    QVERIFY(setHandleSettings(sim, text(patched(fullRecord(), given))));
-    if (!world.isEmpty())
-        QCOMPARE(zorvsim_load_world(world.toUtf8().constData()), 0);
+    QVERIFY(holdRecord(sim, given, world));
     const QJsonObject before = heldSettings(sim);
     QCOMPARE(before, patched(fullRecord(), given));
 
@@ -199,10 +206,7 @@ void TestBinding::valueTheListLacksIsShownAsItIs()
     QFETCH(QString, combo);
     QFETCH(QString, value);
     SimWorld sim;
-    zorvsim_keep_unknown_settings(1);
-    QVERIFY(setHandleSettings(sim, text(patched(fullRecord(), given))));
-    if (!world.isEmpty())
-        QCOMPARE(zorvsim_load_world(world.toUtf8().constData()), 0);
+    QVERIFY(holdRecord(sim, given, world));
     OpenedDialog d(sim);
     QVERIFY(d.waitForLists());
 
