@@ -8,7 +8,6 @@
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -18,7 +17,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTime>
-#include <QTimer>
 #include <QToolButton>
 
 ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent)
