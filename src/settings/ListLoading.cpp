@@ -53,19 +53,20 @@ void ListLoading::start(QObject *receiver, Done done)
 
 void ListLoading::startOpening(QObject *receiver, std::function<void(const Opening &)> done)
 {
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<const std::atomic_bool> stopFlag = m_stop;
     ++m_pending;
     m_executor.post(
         receiver,
-        [](libzorv_handle handle) {
+        [stopFlag](libzorv_handle handle) {
             Opening opening;
             opening.settings = readSettingsText(handle);
             opening.remote =
                 opening.settings.ok() && !Settings(opening.settings.object).remoteServerAddr().isEmpty();
             if (opening.remote)
                 return opening;
-            static const std::atomic_bool never{false};
             try {
-                opening.lists.value = readChoiceTexts(handle, never);
+                opening.lists.value = readChoiceTexts(handle, *stopFlag);
             } catch (...) {
                 opening.lists.failure = std::current_exception();
             }

@@ -107,11 +107,13 @@ void TestPressDuringWork::pressWaitsForTheRunningSequence_data()
     struct During {
         QString name;
         QStringList sequence;
-        bool written; // the work wrote to the handle, so a way out writes the opening text back
-        bool stoppable;
+        bool written;   // the work wrote to the handle, so a way out writes the opening text back
+        bool stoppable; // a load, which a way out stops
+        bool notice;    // the modal notice of a server's load is up
     };
-    for (const During &during : {During{slowLoad, opening, false, false}, During{slowServer, opening, false, true},
-                                 During{slowCheck, check, true, false}}) {
+    for (const During &during : {During{slowLoad, opening, false, true, false},
+                                 During{slowServer, opening, false, true, true},
+                                 During{slowCheck, check, true, false, false}}) {
         const QString n = QStringLiteral(" during ") + during.name;
         const QStringList restore = during.written ? write : QStringList();
         QTest::newRow(qPrintable(QStringLiteral("ОК") + n))
@@ -124,7 +126,7 @@ void TestPressDuringWork::pressWaitsForTheRunningSequence_data()
         // it takes leaves the field as it was.
         QTest::newRow(qPrintable(QStringLiteral("leaving Адрес ПК:") + n))
             << QStringLiteral("leaving Адрес ПК:") << during.name << during.sequence << false
-            << (during.stoppable ? QStringList() : reload) << -1;
+            << (during.notice ? QStringList() : reload) << -1;
         QTest::newRow(qPrintable(QStringLiteral("the serial refresh") + n))
             << QStringLiteral("the serial refresh") << during.name << during.sequence << false << refresh << -1;
     }
