@@ -27,7 +27,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     , m_loading(executor)
     , m_session(executor)
     , m_presses(executor)
-    , m_loadingNotice(this, [this] { m_loading.stop(); })
+    , m_loadingNotice(this, [this] { stopLoading(); })
 {
     // Handed over before the form is built: a quick driver core has the lists in before the
     // window first paints.
@@ -61,6 +61,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
 
 ZorvSettingsDialog::~ZorvSettingsDialog()
 {
+    showStopping(false);
     // Destroyed without being left (its parent went away): what it wrote is undone as a way
     // out without ОК would undo it, once the executor gets to it.
     if (!m_leaving)
@@ -322,9 +323,28 @@ void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
     m_loading.start(this, [this](const Outcome<ChoiceTexts> &outcome) { onListsRead(outcome); });
 }
 
+void ZorvSettingsDialog::stopLoading()
+{
+    m_loading.stop();
+    // The call in flight still has to end before the question comes.
+    showStopping(true);
+}
+
+void ZorvSettingsDialog::showStopping(bool stopping)
+{
+    if (stopping == m_stopping)
+        return;
+    m_stopping = stopping;
+    if (stopping)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void ZorvSettingsDialog::onListsRead(const Outcome<ChoiceTexts> &outcome)
 {
     m_loadingNotice.close();
+    showStopping(false);
     // Nothing is shown nor asked once the dialog is being left.
     if (m_leaving || m_wayOut)
         return;

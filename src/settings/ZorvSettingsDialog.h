@@ -95,6 +95,9 @@ private:
     // Loading of the settings and the choice lists.
     void onOpeningRead(const Opening &opening);
     void loadMappings(const Json::Value &settings);
+    // The loading notice's "Отмена".
+    void stopLoading();
+    void showStopping(bool stopping);
     void onListsRead(const Outcome<ChoiceTexts> &outcome);
     void showLists(const QString &os, const QString &models, const QString &ports, const QString &coms,
                    const QString &usbs, const QString &brs, const QString &ofds, const QString &reboot,
@@ -149,6 +152,7 @@ private:
     bool m_wayOut = false; // a way out waits for the handle
     bool m_restoreRefused = false; // a way out already failed to write the opening settings back
     bool m_settingsNotPutBack = false;
+    bool m_stopping = false; // a stopped load's last call still runs
     // The settings the form was last shown from, and what the form gave right after showing
     // them: a field that still gives that was not changed, and its value as read is kept.
     Json::Value m_shownJson;

@@ -310,6 +310,9 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
     OpenedDialog d(sim);
 
     int listsAtStop = -1;
+    const auto cursor = [] { return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1; };
+    int cursorWhileStopping = -1;
+    int cursorAtQuestion = -1;
     ModalDriver::whenModalNamed(QStringLiteral("msgLoading"), [&](QWidget *box) {
         // Once a list or two have come.
         QTest::qWait(450);
@@ -318,10 +321,12 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
             QTest::keyClick(box, Qt::Key_Escape);
         else
             ModalDriver::clickButton(QStringLiteral("pbtnStopLoading"))(box);
+        cursorWhileStopping = cursor(); // the call in flight still runs
     });
     ModalDriver::SeenBox question;
     ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), [&](QWidget *box) {
         zorvsim_set_delay("libzorv_util_mapping", 0);
+        cursorAtQuestion = cursor();
         ModalDriver::recordAndClick(&question, answer)(box);
     });
     int code = -1;
@@ -338,6 +343,8 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
                                           .count(QStringLiteral("libzorv_util_mapping")));
     QVERIFY2(listsAtStop >= 1 && serverLists <= listsAtStop + 1, qPrintable(calls.join(QLatin1Char(','))));
     QVERIFY(serverLists < 9);
+    QCOMPARE(cursorWhileStopping, int(Qt::BusyCursor));
+    QCOMPARE(cursorAtQuestion, -1);
     // The user is asked what to do about the server, as for one that cannot be reached.
     QCOMPARE(question.title, QStringLiteral("Ошибка"));
     QVERIFY2(question.text.startsWith(QStringLiteral("Не удалось получить настройки от сервера <192.0.2.10>")),
