@@ -6,8 +6,12 @@
 
 #include "ui_DialogAbout.h"
 
-#include <QLabel>
+#include "platform/KeyboardUse.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QUrl>
 
 // The library's resources register themselves when it loads; this makes sure they are there
 // also when its objects are taken out of a static archive, which leaves unreferenced ones out.
@@ -26,11 +30,27 @@ QString nameAndVersion(const QString &name, const QString &ver)
     return ver.isEmpty() ? name : name + QLatin1Char('\n') + ver;
 }
 
-QLabel *linkLabel(const QString &address, const QString &text)
+constexpr int LinkRole = Qt::UserRole;
+
+// The cell carries the text itself, so that a screen reader reads it; the address is its
+// description and what activating it (a click, Enter) opens.
+void setLinkCell(QTreeWidgetItem *row, int column, const QString &address, const QString &text)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
-    label->setOpenExternalLinks(true);
-    return label;
+    row->setText(column, text);
+    row->setData(column, LinkRole, address);
+    row->setData(column, Qt::AccessibleDescriptionRole, address);
+    row->setToolTip(column, address);
+    row->setForeground(column, QColor(0, 0, 255));
+    QFont font = row->font(column);
+    font.setUnderline(true);
+    row->setFont(column, font);
+}
+
+void openLinkOf(const QTreeWidgetItem *row, int column)
+{
+    const QString address = row ? row->data(column, LinkRole).toString() : QString();
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(QUrl(address));
 }
 
 } // namespace
@@ -42,6 +62,15 @@ DialogAbout::DialogAbout(const QString &driverVersion, QWidget *parent)
 {
     ui->setupUi(this);
     ui->tree_license->setItemDelegate(new NoFocusItemDelegate(ui->tree_license));
+    connect(ui->tree_license, &QTreeWidget::itemClicked, this, &openLinkOf);
+    // Enter activates; a double click does too, after its first click already opened the link.
+    connect(ui->tree_license, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem *row, int column) {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            openLinkOf(row, column);
+    });
+    keyboard::useCyrillicOk(ui->bbox);
+    // Enter on a link opens it; the window stays.
+    keyboard::keepEnterInField(ui->tree_license);
     setPictures();
     ui->header_container->setStyleSheet(tr("#header_container{background-color: rgb(255, 255, 255);}"));
     setDriverName(tr("ТАРВИ. Драйвер ККТ"), driverVersion);
@@ -85,9 +114,9 @@ void DialogAbout::setLicenseInfo()
     tree->clear();
     for (const LibraryRecord &library : libraryTable(m_driverVersion)) {
         auto *row = new QTreeWidgetItem(tree);
-        tree->setItemWidget(row, 0, linkLabel(library.homePage, library.name));
+        setLinkCell(row, 0, library.homePage, library.name);
         row->setText(1, library.version);
-        tree->setItemWidget(row, 2, linkLabel(library.licenceAddress, library.licence));
+        setLinkCell(row, 2, library.licenceAddress, library.licence);
     }
     // The names and versions are short; the licence column takes what is left.
     tree->resizeColumnToContents(0);

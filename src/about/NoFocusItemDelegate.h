@@ -1,4 +1,5 @@
-// Item delegate that draws no focus frame, for tables that are only read.
+// Item delegate that draws no focus frame for the mouse, for tables that are only read; after a
+// focus change by keyboard it draws it, so that one sees which cell Enter activates.
 #pragma once
 
 #include <QItemDelegate>
@@ -11,5 +12,9 @@ public:
     using QItemDelegate::QItemDelegate;
 
 protected:
-    void drawFocus(QPainter *, const QStyleOptionViewItem &, const QRect &) const override {}
+    void drawFocus(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect) const override
+    {
+        if (option.state & QStyle::State_KeyboardFocusChange)
+            QItemDelegate::drawFocus(painter, option, rect);
+    }
 };

@@ -3,11 +3,14 @@
 
 #include "ui_FontInClicheDialog.h"
 
+#include "platform/KeyboardUse.h"
+
 FontInClicheDialog::FontInClicheDialog(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::FontInClicheDialog>())
 {
     ui->setupUi(this);
+    keyboard::useCyrillicOk(ui->buttonBox);
 }
 
 FontInClicheDialog::~FontInClicheDialog() = default;

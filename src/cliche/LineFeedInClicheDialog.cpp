@@ -3,11 +3,14 @@
 
 #include "ui_LineFeedInClicheDialog.h"
 
+#include "platform/KeyboardUse.h"
+
 LineFeedInClicheDialog::LineFeedInClicheDialog(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::LineFeedInClicheDialog>())
 {
     ui->setupUi(this);
+    keyboard::useCyrillicOk(ui->buttonBox);
 }
 
 LineFeedInClicheDialog::~LineFeedInClicheDialog() = default;

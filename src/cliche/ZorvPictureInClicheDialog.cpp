@@ -5,6 +5,8 @@
 
 #include "ui_ZorvPictureInClicheDialog.h"
 
+#include "platform/KeyboardUse.h"
+
 namespace {
 
 // What lies between the first picture mark and the next; the whole text when there are not two.
@@ -30,6 +32,7 @@ ZorvPictureInClicheDialog::ZorvPictureInClicheDialog(const QString &lineText, QW
     , ui(std::make_unique<Ui::ZorvPictureInClicheDialog>())
 {
     ui->setupUi(this);
+    keyboard::useCyrillicOk(ui->buttonBox);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ui->spinOffset->setEnabled(false);

@@ -11,6 +11,8 @@
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "platform/WindowPlacement.h"
+#include "platform/KeyboardUse.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,6 +58,8 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
     setupTree();
     setupMappingNotice();
     restoreLayout();
+    keyboard::openEditorOnEnter(ui->treeParams);
+    platform::keepWithinScreen(this);
     startMappingRead();
 }
 

@@ -11,4 +11,9 @@ namespace platform {
 // the screen under the area's centre, where its title bar can be reached.
 void centreWindowOver(QWidget *window, const QRect &area);
 
+// Each time the window is shown it is made no larger than the available area of its screen,
+// its decoration included, and moved inside it; a window that fits keeps its size. For any
+// top-level window of ours, message boxes too.
+void keepWithinScreen(QWidget *window);
+
 } // namespace platform

@@ -12,6 +12,9 @@
 #include "SearchThreads.h"
 #include "driver/DriverException.h"
 #include "driver/SettingsKeys.h"
+#include "platform/WindowPlacement.h"
+#include "platform/Announcements.h"
+#include "platform/KeyboardUse.h"
 
 #include <QCloseEvent>
 #include <QMetaType>
@@ -81,12 +84,21 @@ ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *par
     ui->twResult->setColumnWidth(0, FirstColumnWidth);
     ui->twPorts->verticalHeader()->hide();
     ui->twResult->verticalHeader()->hide();
+    announcements::announceChanges(ui->twPorts);
     connect(m_model, &SearchPortModel::itemCheckStateChanged, this, &ZorvSearchDialog::onItemCheckStateChanged);
     m_resultsTimer.setSingleShot(true);
     m_resultsTimer.setInterval(ResultsShownMs);
     connect(&m_resultsTimer, &QTimer::timeout, this, [this] { guarded(-1, [this] { showResults(); }); });
+    // Enter searches until a result is current, then takes it; the arrows make a result current
+    // (only the user's: the rows a new search removes move the current row too).
+    keyboard::makeDefaultWhileEnabled(ui->pbtnOk, ui->pbtnSearch);
+    connect(ui->twResult, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && ui->twResult->hasFocus())
+            on_twResult_cellClicked(row, column);
+    });
     setIdle(true);
     adjustSize();
+    platform::keepWithinScreen(this);
 }
 
 // Routines still running stop at their next probe; Qt drops what they still send here.

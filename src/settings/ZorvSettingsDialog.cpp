@@ -7,6 +7,7 @@
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
+#include "platform/KeyboardUse.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -52,6 +53,9 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->lbRemoteWarning->hide();
+    // Enter there takes the address in (it may reload the lists) and leaves the dialog open.
+    keyboard::keepEnterInField(ui->leRemoteAddr);
+    keyboard::keepFocusInView(ui->scrollArea);
 
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
@@ -80,7 +84,8 @@ void ZorvSettingsDialog::fitToScreen()
     const int contentsWidth = ui->scrollAreaWidgetContents->minimumSizeHint().width()
         + ui->scrollArea->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
     resize(qMax(width(), contentsWidth),
-           ui->wButtons->height() + ui->scrollAreaWidgetContents->height() + ui->lbRemoteWarning->height());
+           ui->wButtons->height() + ui->gbConnection->height() + ui->scrollAreaWidgetContents->height()
+               + ui->lbRemoteWarning->height());
 
     const QSize frame = frameSize();
     if (frame.width() > available.width() || frame.height() > available.height()) {

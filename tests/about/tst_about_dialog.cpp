@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -26,23 +26,20 @@ QTreeWidget *tree(QWidget *dialog)
     return dialog->findChild<QTreeWidget *>(QStringLiteral("tree_license"));
 }
 
-QLabel *cellLabel(QWidget *dialog, int row, int column)
-{
-    QTreeWidget *t = tree(dialog);
-    return qobject_cast<QLabel *>(t->itemWidget(t->topLevelItem(row), column));
-}
-
-// The address and the text of a label that shows one link.
+// The address and the text of a link cell, as the cell itself holds them (what a screen
+// reader reads, and the address it is told and the mouse pointer shows).
 struct Link {
     QString address;
     QString text;
 };
 
-Link linkOf(const QLabel *label)
+Link linkOf(QWidget *dialog, int row, int column)
 {
-    static const QRegularExpression format(QStringLiteral("^<a href=\"([^\"]*)\">([^<]*)</a>$"));
-    const QRegularExpressionMatch match = format.match(label->text());
-    return match.hasMatch() ? Link{match.captured(1), match.captured(2)} : Link{};
+    const QTreeWidgetItem *item = tree(dialog)->topLevelItem(row);
+    if (!item || tree(dialog)->itemWidget(const_cast<QTreeWidgetItem *>(item), column))
+        return Link{};
+    const QString address = item->data(column, Qt::AccessibleDescriptionRole).toString();
+    return item->toolTip(column) == address ? Link{address, item->text(column)} : Link{};
 }
 
 // Clicks where the label's text begins, which is inside the link.
@@ -159,14 +156,11 @@ void TestAboutDialog::listsTheComponentsInUse()
     QList<Row> shown;
     ModalDriver::whenModal([&shown](QWidget *about) {
         for (int row = 0; row < tree(about)->topLevelItemCount(); ++row) {
-            const QLabel *name = cellLabel(about, row, 0);
-            const QLabel *licence = cellLabel(about, row, 2);
-            if (!name || !licence)
-                break;
-            shown.append({linkOf(name).text, tree(about)->topLevelItem(row)->text(1), linkOf(licence).text});
-            if (!linkOf(name).address.startsWith(QLatin1String("https://"))
-                || !linkOf(licence).address.startsWith(QLatin1String("https://"))
-                || !name->openExternalLinks() || !licence->openExternalLinks())
+            const Link name = linkOf(about, row, 0);
+            const Link licence = linkOf(about, row, 2);
+            shown.append({name.text, tree(about)->topLevelItem(row)->text(1), licence.text});
+            if (!name.address.startsWith(QLatin1String("https://"))
+                || !licence.address.startsWith(QLatin1String("https://")))
                 shown.last().name += QStringLiteral(" (link broken)");
         }
         ModalDriver::pressEscape()(about);
@@ -187,11 +181,15 @@ void TestAboutDialog::linkOpensItsAddress_data()
     QTest::addColumn<int>("row"); // -1: the web site link in the header
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("byKeyboard"); // Enter on the current cell instead of a click
     const QVector<LibraryRecord> table = libraryTable(QStringLiteral("1.0"));
-    QTest::newRow("first library's name") << 0 << 0 << table.front().homePage;
-    QTest::newRow("jsoncpp's licence") << 3 << 2 << table[3].licenceAddress;
-    QTest::newRow("last row's licence, scrolled to") << table.size() - 1 << 2 << table.back().licenceAddress;
-    QTest::newRow("web site") << -1 << 0 << WebSite;
+    QTest::newRow("first library's name") << 0 << 0 << table.front().homePage << false;
+    QTest::newRow("jsoncpp's licence") << 3 << 2 << table[3].licenceAddress << false;
+    QTest::newRow("last row's licence, scrolled to") << table.size() - 1 << 2 << table.back().licenceAddress << false;
+    QTest::newRow("web site") << -1 << 0 << WebSite << false;
+    QTest::newRow("Enter on a licence") << 1 << 2 << table[1].licenceAddress << true;
+    QTest::newRow("Enter on a library's name") << 2 << 0 << table[2].homePage << true;
+    QTest::newRow("Enter on a version opens nothing") << 2 << 1 << QString() << true;
 }
 
 void TestAboutDialog::linkOpensItsAddress()
@@ -199,21 +197,30 @@ void TestAboutDialog::linkOpensItsAddress()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, address);
+    QFETCH(bool, byKeyboard);
     DialogAbout dialog(QStringLiteral("1.0"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    QLabel *label = nullptr;
     if (row < 0) {
-        label = dialog.findChild<QLabel *>(QStringLiteral("link_1"));
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("link_1"));
+        QTRY_VERIFY(label->isVisible());
+        clickLink(label);
     } else {
-        tree(&dialog)->scrollToItem(tree(&dialog)->topLevelItem(row));
-        label = cellLabel(&dialog, row, column);
+        QTreeWidget *t = tree(&dialog);
+        QTreeWidgetItem *item = t->topLevelItem(row);
+        t->scrollToItem(item);
+        if (byKeyboard) {
+            t->setFocus();
+            t->setCurrentItem(item, column);
+            QTest::keyClick(t, Qt::Key_Return);
+        } else {
+            const QPoint inCell(t->header()->sectionViewportPosition(column) + 10, t->visualItemRect(item).center().y());
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, inCell);
+        }
     }
-    QTRY_VERIFY(label->isVisible());
-    clickLink(label);
 
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(address)});
+    QCOMPARE(catcher.opened, address.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(address)});
     QVERIFY(dialog.isVisible());
 }
 

@@ -15,7 +15,7 @@ using ModalDriver::Action;
 
 Action ok()
 {
-    return ModalDriver::clickButtonText(QStringLiteral("OK"));
+    return ModalDriver::clickButtonText(QStringLiteral("ОК"));
 }
 
 Action cancel()
@@ -56,7 +56,7 @@ PictureForm readPictureForm(QWidget *dialog)
     form.number = spin(dialog, "spinNumber")->value();
     for (const QRadioButton *rb : dialog->findChildren<QRadioButton *>()) {
         if (rb->isChecked())
-            form.checked += rb->text();
+            form.checked += rb->text().remove(QLatin1Char('&'));
     }
     form.offsetEnabled = spin(dialog, "spinOffset")->isEnabled();
     form.offset = spin(dialog, "spinOffset")->value();

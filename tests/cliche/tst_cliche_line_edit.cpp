@@ -109,7 +109,7 @@ ModalDriver::Action answerNumber(Seen *seen, int value)
             return;
         }
         modal->findChild<QSpinBox *>(QStringLiteral("spinBox"))->setValue(value);
-        ModalDriver::clickButtonText(QStringLiteral("OK"))(modal);
+        ModalDriver::clickButtonText(QStringLiteral("ОК"))(modal);
     };
 }
 
@@ -137,7 +137,7 @@ ModalDriver::Action answerPicture(Seen *seen, int number, const QString &positio
         }
         modal->findChild<QSpinBox *>(QStringLiteral("spinNumber"))->setValue(number);
         modal->findChild<QRadioButton *>(position)->click();
-        ModalDriver::clickButtonText(QStringLiteral("OK"))(modal);
+        ModalDriver::clickButtonText(QStringLiteral("ОК"))(modal);
     };
 }
 

@@ -85,10 +85,10 @@ void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Параметры ККТ"));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    QCOMPARE(button(&dialog, QStringLiteral("pbtnImport"))->text(), QStringLiteral("Импорт"));
-    QCOMPARE(button(&dialog, QStringLiteral("pbtnExport"))->text(), QStringLiteral("Экспорт"));
-    QCOMPARE(button(&dialog, QStringLiteral("pbtnApply"))->text(), QStringLiteral("Сохранить и выйти"));
-    QCOMPARE(button(&dialog, QStringLiteral("pbtnClose"))->text(), QStringLiteral("Выйти без сохранения"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnImport"))->text(), QStringLiteral("&Импорт"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnExport"))->text(), QStringLiteral("&Экспорт"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnApply"))->text(), QStringLiteral("&Сохранить и выйти"));
+    QCOMPARE(button(&dialog, QStringLiteral("pbtnClose"))->text(), QStringLiteral("Вы&йти без сохранения"));
     QTreeView *view = tree(&dialog);
     QCOMPARE(view->columnWidth(0), 300);
     QCOMPARE(view->editTriggers(), QAbstractItemView::AllEditTriggers);

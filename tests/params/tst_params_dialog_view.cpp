@@ -221,10 +221,11 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
         {"number": 1, "name": "%1", "type": "int"}, {"number": 2, "name": "Б", "type": "int"}]}]})").arg(name));
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
-    dialog.resize(dialogWidth, 556);
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Shown first: a window is no wider than the screen when it opens.
+    dialog.resize(dialogWidth, 556);
     QTreeView *view = tree(&dialog);
     const int width = view->columnWidth(0);
     const int half = view->viewport()->width() / 2;
@@ -260,7 +261,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(600, 556));
-        dialog.resize(900, 700);
+        dialog.resize(700, 500);
         tree(&dialog)->expand(tree(&dialog)->model()->index(3, 0));
         type(filterField(&dialog), filterAtClose);
         dialog.reject();
@@ -270,7 +271,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
     again.show();
     QVERIFY(mappingArrived(&again));
     QVERIFY(QTest::qWaitForWindowExposed(&again));
-    QCOMPARE(again.size(), QSize(900, 700));
+    QCOMPARE(again.size(), QSize(700, 500));
     QStringList expected = everything;
     expected[3] = QStringLiteral("Печать+: 60 61 62 63 64 65 66 67");
     QCOMPARE(shownRows(&again), expected);

@@ -206,8 +206,8 @@ private slots:
     void warningFollowsTheTcpRow();
     void serialResultIsChosen_data();
     void serialResultIsChosen();
-    void enterKeepsTheResults_data();
-    void enterKeepsTheResults();
+    void enterTakesTheCurrentResultOrSearches_data();
+    void enterTakesTheCurrentResultOrSearches();
     void focusAfterASearch();
     void missingPortRowEndsNotFound();
     void tcpDeviceAnsweringTwiceIsListedOnce();
@@ -255,9 +255,9 @@ void TestSearchDialog::form()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Поиск"));
     QCOMPARE(dialog.minimumSize(), QSize(756, 320));
     QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
-    QCOMPARE(button(dialog, "pbtnSearch")->text(), QStringLiteral("Поиск"));
-    QCOMPARE(button(dialog, "pbtnStopSearch")->text(), QStringLiteral("Остановить поиск"));
-    QCOMPARE(button(dialog, "pbtnOk")->text(), QStringLiteral("Выбрать"));
+    QCOMPARE(button(dialog, "pbtnSearch")->text(), QStringLiteral("&Поиск"));
+    QCOMPARE(button(dialog, "pbtnStopSearch")->text(), QStringLiteral("&Остановить поиск"));
+    QCOMPARE(button(dialog, "pbtnOk")->text(), QStringLiteral("&Выбрать"));
     QCOMPARE(button(dialog, "pbtnCancel")->text(), QStringLiteral("Отмена"));
     QCOMPARE(child<QLabel>(dialog, "lbWarning")->text(),
              QStringLiteral("Поиску по TCP/IP может мешать включенный межсетевой экран. Поиск по Wi-Fi недоступен "));
@@ -407,7 +407,7 @@ void TestSearchDialog::serialResultIsChosen()
     QCOMPARE(dialog.selectedSettings(), chosen ? expected : SettingsMap());
 }
 
-void TestSearchDialog::enterKeepsTheResults_data()
+void TestSearchDialog::enterTakesTheCurrentResultOrSearches_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -416,8 +416,8 @@ void TestSearchDialog::enterKeepsTheResults_data()
     QTest::newRow("Return in the port table") << "twPorts" << int(Qt::Key_Return);
 }
 
-// No button takes Enter: it used to start a new search, which threw away the results.
-void TestSearchDialog::enterKeepsTheResults()
+// Enter takes the result row made current; with none current it searches again.
+void TestSearchDialog::enterTakesTheCurrentResultOrSearches()
 {
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}},
@@ -443,11 +443,18 @@ void TestSearchDialog::enterKeepsTheResults()
     QFETCH(int, key);
     QTest::keyClick(target, Qt::Key(key));
 
-    QVERIFY(isIdle(dialog));
+    if (focus == "twResult") {
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedSettings().value(QStringLiteral("ComFile")), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), opens);
+        return;
+    }
+    QVERIFY(!isIdle(dialog));
+    QVERIFY(waitIdle(dialog));
     QVERIFY(dialog.isVisible());
     QCOMPARE(resultTexts(dialog), found);
-    QCOMPARE(callsOf("libzorv_open", m_sim->handleId()).size(), opens);
-    QCOMPARE(button(dialog, "pbtnOk")->isEnabled(), focus == "twResult");
+    QVERIFY(callsOf("libzorv_open", m_sim->handleId()).size() > opens);
     dialog.close();
     QVERIFY(!dialog.isVisible());
 }

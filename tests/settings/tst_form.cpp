@@ -172,9 +172,11 @@ void TestForm::tabOrder()
         "spinRemoteConnectionTimeout", "cbAutoReconnect", "cmbPort",     "cmbComFile",
         "cmbBaudrate",   "cmbUsbDevicePath",       "leIPAddress",        "spinIPPort",
         "leMACAddress",  "cmbOfdChannel",          "cbUseDocumentsJournal", "leDocumentsJournalPath",
-        "leScriptsPath", "cbInvertCashDrawerStatus", "cbValidateMarksWithFnmOnly", "cbAutoMeasurementUnit",
-        "cmbSilentReboot", "leResult",             "pbtnPortsWithDvcSearch", "pbtnCheckConnection",
-        "pbtnEcrParams"};
+        "btnDocJournalPathOpenDialog", "leScriptsPath", "btnScriptsPathOpenDialog", "cbInvertCashDrawerStatus",
+        "cbValidateMarksWithFnmOnly", "cbAutoMeasurementUnit", "cmbSilentReboot", "cmbMergeReceiptItems",
+        "cbAutoTimeSync", "teAutoTimeSync",        "cmbTimeZone",        "cbUseCommodityNameForAdvance",
+        "leResult",      "pbtnPortsWithDvcSearch", "pbtnCheckConnection", "pbtnEcrParams",
+        "pbtnAbout",     "pbtnCancel",             "pbtnOk",             "cmbModel"};
     QStringList chain;
     QWidget *w = d.get<QWidget>("cmbModel");
     for (int i = 0; i < expected.size(); ++i) {

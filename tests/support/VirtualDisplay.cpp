@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-VirtualDisplay::VirtualDisplay()
+VirtualDisplay::VirtualDisplay(const char *screen)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -19,7 +19,7 @@ VirtualDisplay::VirtualDisplay()
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
                static_cast<char *>(nullptr));
         _exit(127);
     }

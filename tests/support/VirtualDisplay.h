@@ -7,9 +7,10 @@
 class VirtualDisplay
 {
 public:
-    // Starts Xvfb on a free display and points DISPLAY and QT_QPA_PLATFORM at it; isRunning()
-    // is false when no X server could be started (the caller skips, saying why).
-    VirtualDisplay();
+    // Starts Xvfb on a free display with one screen of that size ("WIDTHxHEIGHTxDEPTH") and
+    // points DISPLAY and QT_QPA_PLATFORM at it; isRunning() is false when no X server could be
+    // started (the caller skips, saying why).
+    explicit VirtualDisplay(const char *screen = "1280x1024x24");
     ~VirtualDisplay();
 
     VirtualDisplay(const VirtualDisplay &) = delete;

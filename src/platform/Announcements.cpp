@@ -1,0 +1,40 @@
+#include "Announcements.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+
+namespace announcements {
+
+namespace {
+
+void announceCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface *cell = cells ? cells->cellAt(index.row(), index.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleValueChangeEvent event(cell, index.data(Qt::DisplayRole));
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void announceChanges(QAbstractItemView *view)
+{
+    // Connected to the model the view has now; the dialogs set theirs once.
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view,
+                     [view](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
+                         if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                             return;
+                         for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                             for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                                 announceCell(view, topLeft.sibling(row, column));
+                         }
+                     });
+}
+
+} // namespace announcements

@@ -1,0 +1,7 @@
+// Every window on a 800 × 600 at 100 % screen.
+#include "support/ScreenFitTest.h"
+
+int main(int argc, char **argv)
+{
+    return ScreenFitTest::run(argc, argv, "800x600x24", "1");
+}
