@@ -16,6 +16,7 @@ struct BenchFigure {
     std::vector<double> baseline;     // the same work done the honest other way, interleaved; may be empty
     double goal = 0;                  // the bound on the ratio (or on ours when there is no baseline)
     bool higherIsBetter = false;      // false: ratio (or figure) must be <= goal
+    bool baselineRequired = false;    // a ratio: without a baseline (or with a zero one) the goal is missed
 };
 
 inline double benchMedian(std::vector<double> v)
@@ -51,6 +52,21 @@ inline void runInterleaved(BenchFigure &f, int repeats, const std::function<doub
     }
 }
 
+// Whether every repeat of ours has a baseline of its own above zero; a figure compared with nothing
+// (or with a job that took no time, which measured nothing) proves nothing.
+inline bool baselineSound(const BenchFigure &f)
+{
+    if (f.baseline.empty())
+        return !f.baselineRequired;
+    if (f.baseline.size() != f.ours.size())
+        return false;
+    for (double sample : f.baseline) {
+        if (!(sample > 0))
+            return false;
+    }
+    return true;
+}
+
 // Prints the figure; returns true when the goal is met (judged on the median).
 inline bool reportBench(const BenchFigure &f)
 {
@@ -62,13 +78,16 @@ inline bool reportBench(const BenchFigure &f)
     } else {
         ratios = f.ours;
     }
+    const bool sound = baselineSound(f);
     const double rmin = benchMin(ratios);
     const double rmed = benchMedian(ratios);
-    const bool met = f.higherIsBetter ? rmed >= f.goal : rmed <= f.goal;
+    const bool met = sound && (f.higherIsBetter ? rmed >= f.goal : rmed <= f.goal);
     const char *cmp = f.higherIsBetter ? ">=" : "<=";
     char oursText[64], baseText[64];
     std::snprintf(oursText, sizeof oursText, "%.2f %s", benchMedian(f.ours), f.unit.c_str());
-    if (f.baseline.empty())
+    if (!sound)
+        std::snprintf(baseText, sizeof baseText, "missing");
+    else if (f.baseline.empty())
         std::snprintf(baseText, sizeof baseText, "-");
     else
         std::snprintf(baseText, sizeof baseText, "%.2f %s", benchMedian(f.baseline), f.unit.c_str());

@@ -3,6 +3,7 @@
 // driver calls on the GUI thread (the baseline), the least time the values can take to come.
 #include "BenchReport.h"
 #include "QuietOffscreen.h"
+#include "SlowSection.h"
 
 #include "driver/ParamNumbers.h"
 #include "params/ParamsModel.h"
@@ -23,44 +24,9 @@
 
 namespace {
 
-constexpr int kParameters = 8;
+constexpr int kParameters = SlowSection::kParameters;
 constexpr int kReadDelayMs = 150;
 constexpr int kRepeats = 5;
-
-QByteArray world()
-{
-    QByteArray parameters;
-    QByteArray settings;
-    for (int i = 1; i <= kParameters; ++i) {
-        parameters += QByteArray(i > 1 ? "," : "") + "{\"number\": " + QByteArray::number(i)
-            + ", \"name\": \"Параметр " + QByteArray::number(i) + "\", \"type\": \"int\"}";
-        settings += QByteArray(i > 1 ? "," : "") + "\"" + QByteArray::number(i) + "\": " + QByteArray::number(i * 10);
-    }
-    return "{\"mapping\": [{\"section\": \"Раздел\", \"parameters\": [" + parameters + "]}],"
-           " \"devices\": [{\"model\": 61, \"name\": \"T\", \"serial\": \"1\", \"version\": \"1\","
-           " \"configuration\": \"1\", \"channel\": {\"port\": 0, \"comFile\": \"/dev/ttyS0\"},"
-           " \"settings\": {" + settings + "}}]}";
-}
-
-// A handle connected to the world's device, as the properties dialog hands it over.
-struct Connection {
-    Connection()
-    {
-        zorvsim_reset();
-        zorvsim_load_world(world().constData());
-        libzorv_create(&handle);
-        libzorv_set_settings(handle, L"{\"Model\": 61, \"Port\": 0, \"ComFile\": \"/dev/ttyS0\", \"BaudRate\": 57600}");
-        ok = libzorv_open(handle) == 0;
-        zorvsim_set_delay("libzorv_read_device_setting", kReadDelayMs);
-    }
-    ~Connection()
-    {
-        libzorv_close(handle);
-        libzorv_destroy(&handle);
-    }
-    libzorv_handle handle = nullptr;
-    bool ok = false;
-};
 
 struct Sample {
     double longestGapMs = 0;
@@ -104,9 +70,10 @@ Sample expandAndWait(QTreeView *view)
 
 Sample ours()
 {
-    Connection connection;
+    SlowSection::Connection connection;
     if (!connection.ok)
         return {};
+    zorvsim_set_delay("libzorv_read_device_setting", kReadDelayMs);
     ZorvParamsDialog::forgetRememberedLayout();
     HandleExecutor dialogExecutor(connection.handle);
     ZorvParamsDialog dialog(dialogExecutor);
@@ -121,7 +88,7 @@ Sample ours()
 // The same reads in a plain loop on the GUI thread: the whole loop is one gap.
 Sample baseline()
 {
-    Connection connection;
+    SlowSection::Connection connection;
     if (!connection.ok)
         return {};
     QElapsedTimer clock;

@@ -2,48 +2,76 @@
 # licence, and the Debian packages made from them by CPack (scripts/package).
 include(CMakePackageConfigHelpers)
 
-set(ZORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zorv10_gui)
+# Each Qt variant has a CMake package of its own name, with the same target zorv10::gui.
+set(ZORV_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${ZORV_GUI_NAME})
 
 install(EXPORT zorv10_guiTargets NAMESPACE zorv10:: DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zorv10_guiConfig.cmake.in
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake INSTALL_DESTINATION ${ZORV_CMAKE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}Config.cmake INSTALL_DESTINATION ${ZORV_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}ConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 install(FILES
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfig.cmake
-    ${PROJECT_BINARY_DIR}/cmake/zorv10_guiConfigVersion.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}Config.cmake
+    ${PROJECT_BINARY_DIR}/cmake/${ZORV_GUI_NAME}ConfigVersion.cmake
     DESTINATION ${ZORV_CMAKE_DIR} COMPONENT dev)
 
 # A .pc file names its prefix: it is filled in at install time, so that `cmake --install
 # --prefix DIR` gives files that point into DIR, and a package build gives /usr.
-function(zorv_install_pkgconfig name component)
+function(zorv_install_pkgconfig source name component)
     set(ZORV_PC_PREFIX "@ZORV_PC_PREFIX@")
     set(template ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc.in)
     set(result ${PROJECT_BINARY_DIR}/pkgconfig/${component}/${name}.pc)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${template} @ONLY)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${source} ${template} @ONLY)
     install(CODE "
         set(ZORV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
         configure_file(\"${template}\" \"${result}\" @ONLY)"
         COMPONENT ${component})
     install(FILES ${result} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component})
 endfunction()
-zorv_install_pkgconfig(zorv10_gui dev)
-zorv_install_pkgconfig(zorv10_sim sim)
+zorv_install_pkgconfig(zorv10_gui.pc.in ${ZORV_GUI_NAME} dev)
+zorv_install_pkgconfig(zorv10_sim.pc.in zorv10_sim sim)
 
-set(ZORV_DEB_LIB libzorv10-gui${PROJECT_VERSION_MAJOR})
-set(ZORV_DEB_DEV libzorv10-gui-dev)
-set(ZORV_DEB_SIM zorv10-sim)
+# The Debian packages. Built against Qt 6, the library and development packages have names of
+# their own; the simulated driver core's package is the same from either build.
+set(ZORV_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZORV_PACKAGING_DIR}/changelog)
+# A new version comes with its changelog entry.
+file(STRINGS ${ZORV_PACKAGING_DIR}/changelog ZORV_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT ZORV_CHANGELOG_TOP MATCHES "^zorv10-gui \\(${ZORV_DEB_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog does not begin with an entry for ${ZORV_DEB_VERSION}")
+endif()
+# Compressed as Debian's policy has it: gzip -9, no name or time stamp, so that two builds agree.
+function(zorv_gzip source result)
+    execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${result} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip ${source} failed")
+    endif()
+endfunction()
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+zorv_gzip(${ZORV_PACKAGING_DIR}/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+configure_file(${ZORV_PACKAGING_DIR}/zorv10-netdevice.1.in ${PROJECT_BINARY_DIR}/packaging/zorv10-netdevice.1 @ONLY)
+zorv_gzip(${PROJECT_BINARY_DIR}/packaging/zorv10-netdevice.1 ${PROJECT_BINARY_DIR}/packaging/zorv10-netdevice.1.gz)
+
 foreach(pair "lib;${ZORV_DEB_LIB}" "dev;${ZORV_DEB_DEV}" "sim;${ZORV_DEB_SIM}")
     list(GET pair 0 component)
     list(GET pair 1 package)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE RENAME copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    install(FILES ${ZORV_PACKAGING_DIR}/lintian-overrides RENAME ${package}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
 endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/packaging/zorv10-netdevice.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT sim)
 
 set(CPACK_PACKAGE_NAME zorv10_gui)
 set(CPACK_PACKAGE_VENDOR "The zorv10_gui developers")
-set(CPACK_PACKAGE_CONTACT "The zorv10_gui developers <zorv10-gui@localhost>")
+set(CPACK_PACKAGE_CONTACT "The zorv10_gui developers <zorv10-gui@zorv10.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZORV_DEB_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zorv10.example/")
+set(CPACK_DEBIAN_PACKAGE_SOURCE zorv10-gui)
 # Each package's description below starts with its own summary line.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
@@ -55,25 +83,41 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The library needs a driver core libzorv10.so, which no Debian package gives: dpkg-shlibdeps
 # reads the simulated one to know its symbols, and the dependency is left to the host.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/sim)
+# A shlibs file in each package with a public library; programs and libraries are stripped, their
+# debugging information going into a -dbgsym package each.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# What this CPack cannot say itself is said after it has made the packages.
+set(CPACK_ZORV_MULTIARCH_SAME ${ZORV_DEB_LIB} ${ZORV_DEB_DEV})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianControl.cmake)
 
 set(CPACK_DEBIAN_LIB_PACKAGE_NAME ${ZORV_DEB_LIB})
-set(CPACK_DEBIAN_LIB_DESCRIPTION "Driver properties dialog for fiscal cash registers
-The library that point-of-sale programs call to let their user set up the cash register
-driver: model, channel, device search, connection check, device parameters.")
-set(CPACK_DEBIAN_LIB_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_LIB_DESCRIPTION "Driver properties dialog for fiscal cash registers (Qt ${ZORV_QT_MAJOR})
+The library that point-of-sale programs call to let their user set up the
+cash register driver: model, channel, device search, connection check,
+device parameters. This is the library for programs built with Qt ${ZORV_QT_MAJOR}.")
+# Qt's own texts in our dialogs (standard buttons, file dialogs) are Russian with its catalogue.
+if(ZORV_QT_MAJOR EQUAL 5)
+    set(CPACK_DEBIAN_LIB_PACKAGE_RECOMMENDS qttranslations5-l10n)
+else()
+    set(CPACK_DEBIAN_LIB_PACKAGE_RECOMMENDS qt6-translations-l10n)
+endif()
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${ZORV_DEB_DEV})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ZORV_DEB_LIB} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEV_DESCRIPTION "Driver properties dialog for fiscal cash registers - development files
-Headers, the CMake package zorv10_gui and the pkg-config file zorv10_gui for programs that call
-the driver properties dialog.")
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${ZORV_DEB_LIB} (= ${ZORV_DEB_VERSION})")
+set(CPACK_DEBIAN_DEV_DESCRIPTION "Driver properties dialog for fiscal cash registers (Qt ${ZORV_QT_MAJOR}, dev)
+Headers, the CMake package ${ZORV_GUI_NAME} and the pkg-config file
+${ZORV_GUI_NAME} for programs built with Qt ${ZORV_QT_MAJOR} that call the driver
+properties dialog.")
 
 set(CPACK_DEBIAN_SIM_PACKAGE_NAME ${ZORV_DEB_SIM})
 set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIM_DESCRIPTION "Simulated cash register driver core for testing hosts
-A driver core libzorv10.so that answers from a world file instead of hardware, installed in a
-directory of its own so that it never stands in for a real one, with the emulated network
-cash register zorv10-netdevice, the world format and example worlds.")
+A driver core libzorv10.so that answers from a world file instead of
+hardware, installed in a directory of its own so that it never stands in
+for a real one, with its header, the emulated network cash register
+zorv10-netdevice, the world format and example worlds.")
 
 include(CPack)

@@ -4,7 +4,9 @@
 #include "driver/HandleExecutor.h"
 #include "ModelWalk.h"
 
+#include "driver/HandleExecutor.h"
 #include "params/ParamsImport.h"
+#include "params/ProgressGuard.h"
 #include "params/ParamsModelItem.h"
 
 #include <cstdint>
@@ -30,13 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString reason;
         const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
         if (readParamsFile(bytes, &file, &reason)) {
-            const ImportPlan plan = planImport(&model, handle, file, [](int done, int total) {
-                if (done < 1 || done > total)
-                    fuzz::fail("the import's progress runs outside its total");
-                return true;
-            });
-            if (!plan.complete)
-                fuzz::fail("an import that nobody stopped is not complete");
+            static HandleExecutor executor(handle);
+            if (!readUnreadParameters(&model, executor, StepReport()))
+                fuzz::fail("a reading that nobody stopped is not complete");
+            const ImportPlan plan = planImport(&model, file);
             // A change with a warning is asked about unless it keeps the device's value.
             for (const ImportChange &change : plan.changes) {
                 if (!change.item->onChangeWarning().isEmpty())

@@ -3,10 +3,13 @@
 #include <zorv10/libzorv10.h>
 #include <zorv10/zorv10_gui.h>
 
+#include <errno.h>
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <xcb/xcb.h>
 
 static const char title[] = "Касса (X11)";
@@ -33,17 +36,39 @@ static xcb_window_t createWindow(xcb_connection_t *connection)
     return window;
 }
 
-/* The dialog is centred over the window, so the window is shown before it is called. */
+/* The dialog is centred over the window, so the window is shown before it is called. An X
+ * server that never shows it ends the host rather than leaving it waiting: 1 shown, 0 the
+ * connection closed, -1 not shown within the time. */
+static const int shownWithinMs = 30000;
+
+static long long nowMs(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 static int waitUntilShown(xcb_connection_t *connection)
 {
-    xcb_generic_event_t *event;
-    while ((event = xcb_wait_for_event(connection))) {
-        const int exposed = (event->response_type & 0x7f) == XCB_EXPOSE;
-        free(event);
-        if (exposed)
-            return 1;
+    const long long deadline = nowMs() + shownWithinMs;
+    struct pollfd readable = {xcb_get_file_descriptor(connection), POLLIN, 0};
+    for (;;) {
+        /* What xcb has already read first: the socket may hold nothing more. */
+        xcb_generic_event_t *event;
+        while ((event = xcb_poll_for_event(connection))) {
+            const int exposed = (event->response_type & 0x7f) == XCB_EXPOSE;
+            free(event);
+            if (exposed)
+                return 1;
+        }
+        if (xcb_connection_has_error(connection))
+            return 0;
+        const long long left = deadline - nowMs();
+        if (left <= 0)
+            return -1;
+        if (poll(&readable, 1, (int)left) < 0 && errno != EINTR)
+            return 0;
     }
-    return 0;
 }
 
 int main(void)
@@ -55,8 +80,12 @@ int main(void)
         return 1;
     }
     const xcb_window_t window = createWindow(connection);
-    if (!waitUntilShown(connection)) {
-        fprintf(stderr, "the X connection closed\n");
+    const int shown = waitUntilShown(connection);
+    if (shown <= 0) {
+        if (shown < 0)
+            fprintf(stderr, "the X server did not show the window within %d s\n", shownWithinMs / 1000);
+        else
+            fprintf(stderr, "the X connection closed\n");
         xcb_disconnect(connection);
         return 1;
     }

@@ -20,7 +20,8 @@ extern "C" {
 #endif
 
 /* Back to the built-in default world (or the one named by ZORV10_SIM_WORLD), no faults, no
- * delays, no text quirks, an empty trace and log. Handles created before stay valid. */
+ * delays, no text quirks, an empty trace and log, overlapping calls refused. Handles created
+ * before stay valid; the overlapping calls counted stay counted. */
 ZORVSIM_API void zorvsim_reset(void);
 
 /* Replaces the world by a world JSON text (see sim/WORLD.md). Members left out take the
@@ -89,6 +90,20 @@ ZORVSIM_API void zorvsim_keep_unknown_settings(int keep);
  * given, on every machine, in place of the world's; an empty or null text removes it. Reset
  * removes them all. */
 ZORVSIM_API void zorvsim_set_list_text(const char *name, const char *text);
+
+/* One call at a time on a handle, as a driver core talking to one device over one port needs:
+ * a call that starts on a handle while another call still runs on it, from any thread, is
+ * refused (-1, error code 11, a description naming both functions; a void function does
+ * nothing, a getter answers 0 or "") and counted. On by default and after every reset; with
+ * on == 0 such calls are let through, uncounted. */
+ZORVSIM_API void zorvsim_refuse_overlaps(int on);
+
+/* The overlapping calls refused since the process started or the last zorvsim_clear_overlaps
+ * (a reset keeps them, so that no change of world hides one), and the first 50 of them, one
+ * line each: "<handle id> <function refused> during <function running>\n". */
+ZORVSIM_API int zorvsim_overlaps(void);
+ZORVSIM_API const char *zorvsim_overlap_report(void);
+ZORVSIM_API void zorvsim_clear_overlaps(void);
 
 /* Handles alive and device connections open, over all handles. */
 ZORVSIM_API int zorvsim_live_handles(void);

@@ -1,5 +1,6 @@
 // One driver core call.
 #include "Call.h"
+#include "Errors.h"
 
 #include <chrono>
 #include <thread>
@@ -7,14 +8,28 @@
 namespace sim {
 
 Call::Call(const char *function, const void *handle, std::string arguments)
-    : sim_(Sim::instance()), lock_(sim_.mutex), function_(function), arguments_(std::move(arguments))
+    : sim_(Sim::instance()), busy_(sim_.busy, handle, function), lock_(sim_.mutex), function_(function),
+      arguments_(std::move(arguments))
 {
     sim_.control.callHook(function_);
+    if (busy_.running()) {
+        handle_ = sim_.find(handle);
+        // A handle that is not alive gets the answer of one, overlapping or not.
+        if (handle_)
+            refuse(busy_.running());
+        return;
+    }
     const int delay = sim_.control.delayMs(function_);
     if (delay > 0)
         unlocked([delay] { std::this_thread::sleep_for(std::chrono::milliseconds(delay)); });
     if (handle)
         handle_ = sim_.find(handle);
+}
+
+void Call::refuse(const char *running)
+{
+    refusal_ = "Вызов " + function_ + " отклонён: на этом дескрипторе ещё выполняется " + running;
+    sim_.overlaps.record(handle_->id, function_, running);
 }
 
 Call::~Call()
@@ -29,6 +44,10 @@ void Call::setHandle(std::shared_ptr<Handle> handle)
 
 bool Call::faulted(bool coveredByStar)
 {
+    if (refused()) {
+        fail(Error::HandleBusy, refusal_);
+        return true;
+    }
     const Fault *fault = sim_.control.fire(function_, coveredByStar);
     if (!fault)
         return false;

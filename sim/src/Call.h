@@ -11,7 +11,9 @@ namespace sim {
 
 class Call {
 public:
-    // Sleeps the function's delay, then holds the world's mutex until the call ends.
+    // Marks the handle busy, sleeps the function's delay, then holds the world's mutex until
+    // the call ends. A call that finds another one running on its handle is refused: it does
+    // not sleep, and faulted() fails it.
     Call(const char *function, const void *handle, std::string arguments);
     ~Call(); // writes the trace line
     Call(const Call &) = delete;
@@ -22,9 +24,11 @@ public:
     void setHandle(std::shared_ptr<Handle> handle);
     const std::string &function() const { return function_; }
 
-    // True when a fault applies to this call; the handle then holds the fault's error.
-    // coveredByStar: whether a "*" fault applies to this function.
+    // True when the call is refused as overlapping or a fault applies to it; the handle then
+    // holds the error. coveredByStar: whether a "*" fault applies to this function.
     bool faulted(bool coveredByStar = true);
+    // Another call was running on the handle when this one started.
+    bool refused() const { return !refusal_.empty(); }
 
     int fail(int code, const std::string &description);
     int succeed(int result = 0);
@@ -46,12 +50,18 @@ public:
     }
 
 private:
+    void refuse(const char *running);
+
     Sim &sim_;
+    // Released after the mark, so that no new handle can take this one's address while the
+    // mark is still there.
+    std::shared_ptr<Handle> handle_;
+    BusyHandles::Mark busy_;
     std::unique_lock<std::mutex> lock_;
     std::string function_;
     std::string arguments_;
     std::string result_ = "0";
-    std::shared_ptr<Handle> handle_;
+    std::string refusal_; // the error description of a refused call
 };
 
 // Runs work(call) for a driver function that takes a handle and reports failure by -1: an

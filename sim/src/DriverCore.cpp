@@ -22,12 +22,13 @@ int simple(const char *function, libzorv_handle handle, Op op)
     return runHandleCall(function, handle, "", [&op](Call &call) { return op(call); });
 }
 
-// Getters and setters of parameters cannot fail; an unknown handle gives 0 or "".
+// Getters and setters of parameters cannot fail; an unknown handle gives 0 or "", and so does
+// a call refused as overlapping (a setter then sets nothing).
 template <class Work>
 void paramCall(const char *function, libzorv_handle handle, std::string arguments, Work work)
 {
     Call call(function, handle, std::move(arguments));
-    if (call.handle())
+    if (call.handle() && !call.refused())
         work(call, *call.handle());
 }
 

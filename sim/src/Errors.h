@@ -13,5 +13,6 @@ enum : int {
     ServerUnreachable = 8, // the remote server does not answer
     CommitFailed = 9,      // the device did not take the written settings
     NoDrawer = 10,         // no cash drawer on the device
+    HandleBusy = 11,       // another call still runs on the same handle
 };
 } // namespace sim::Error

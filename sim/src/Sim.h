@@ -1,6 +1,7 @@
 // The one process-wide state of the simulated driver core, guarded by one mutex.
 #pragma once
 
+#include "BusyHandles.h"
 #include "Control.h"
 #include "Handle.h"
 #include "World.h"
@@ -17,6 +18,8 @@ struct Sim {
     Control control;
     std::map<const void *, std::shared_ptr<Handle>> handles;
     int nextHandleId = 1;
+    BusyHandles busy;  // guarded by a mutex of its own
+    Overlaps overlaps; // under the mutex
 
     // Built at first use, with the world of ZORV10_SIM_WORLD when it names one.
     static Sim &instance();

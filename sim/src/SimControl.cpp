@@ -39,6 +39,7 @@ void zorvsim_reset(void)
     const auto lock = locked(sim);
     sim.loadStartWorld();
     sim.control.reset();
+    sim.busy.setRefusing(true);
 }
 
 int zorvsim_load_world(const char *json)
@@ -183,6 +184,33 @@ void zorvsim_set_list_text(const char *name, const char *text)
     Sim &sim = Sim::instance();
     const auto lock = locked(sim);
     sim.control.setListText(name, textOrEmpty(text));
+}
+
+void zorvsim_refuse_overlaps(int on)
+{
+    Sim::instance().busy.setRefusing(on != 0);
+}
+
+int zorvsim_overlaps(void)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    return sim.overlaps.count();
+}
+
+const char *zorvsim_overlap_report(void)
+{
+    thread_local std::string text;
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    return keep(text, sim.overlaps.report());
+}
+
+void zorvsim_clear_overlaps(void)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.overlaps.clear();
 }
 
 int zorvsim_handle_id(void *handle)

@@ -8,8 +8,11 @@
 
 #include "platform/KeyboardUse.h"
 
+#include <zorv10/zorv10_gui_version.h>
+
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <QUrl>
 
@@ -74,7 +77,7 @@ DialogAbout::DialogAbout(const QString &driverVersion, QWidget *parent)
     setPictures();
     ui->header_container->setStyleSheet(tr("#header_container{background-color: rgb(255, 255, 255);}"));
     setDriverName(tr("ТАРВИ. Драйвер ККТ"), driverVersion);
-    setAppName(tr("Графическая библиотека драйвера ККТ"), QStringLiteral("10.10.8.0"));
+    setAppName(tr("Графическая библиотека драйвера ККТ"), QStringLiteral(ZORV10_GUI_VERSION));
     setLicenseInfo();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     adjustSize();

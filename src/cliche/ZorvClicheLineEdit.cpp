@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <limits>
 
@@ -57,7 +58,7 @@ ZorvClicheLineEdit::ZorvClicheLineEdit(QWidget *parent, const QVariant &maxLengt
     bool ok = false;
     const qlonglong length = maxLength.toLongLong(&ok);
     if (maxLength.isValid() && ok)
-        setMaxLength(static_cast<int>(qBound<qlonglong>(0, length, std::numeric_limits<int>::max())));
+        setMaxLength(static_cast<int>(qBound(qlonglong{0}, length, qlonglong{std::numeric_limits<int>::max()})));
 }
 
 void ZorvClicheLineEdit::contextMenuEvent(QContextMenuEvent *event)
@@ -100,9 +101,21 @@ void ZorvClicheLineEdit::addPicture()
     if (body.isEmpty())
         return;
     const QString tag = enclosed(ClicheMark::Picture, body);
-    // A tag cut by the maximum length would no longer be a tag.
-    if (tag.length() <= maxLength())
-        setText(tag);
+    // A tag cut by the maximum length would no longer be a tag: the line stays as it was, and
+    // the user is told why nothing happened.
+    if (tag.length() > maxLength()) {
+        QMessageBox box(QMessageBox::Warning, tr("Изображение из памяти"),
+                        tr("Тег изображения %1 (%2 симв.) не помещается в строку клише длиной не более %3 симв.; "
+                           "строка не изменена.")
+                            .arg(tag)
+                            .arg(tag.length())
+                            .arg(maxLength()),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
+    setText(tag);
 }
 
 void ZorvClicheLineEdit::addLeftAlignment()

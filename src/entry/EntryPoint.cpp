@@ -7,6 +7,7 @@
 #include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/QtCompat.h"
 #include "platform/WindowPlacement.h"
 #include "settings/ZorvSettingsDialog.h"
 
@@ -45,24 +46,24 @@ void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
-    // The application object keeps references to the count and the vector for its whole life.
+    // The application object keeps references to the count and the vector for its whole life,
+    // and they live in this library: it must stay loaded as long, whatever the host unloads.
     static char *argv[] = {libraryName, nullptr};
     static int argc = 1;
-    // Only takes effect when set before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    platform::enableHighDpiScaling();
     new QApplication(argc, argv);
+    platform::pinLibrary();
     QCoreApplication::setApplicationName(QString::fromLatin1(libraryName));
     applicationIsOurs = true;
 }
 
-// Native-parent path only: the hook and the pin come with the application object we create.
+// Native-parent path only: the hook comes with the application object we create.
 bool initialisePlugin()
 {
     if (QCoreApplication::instance())
         return false;
     platform::installPostedEventsHook();
     ensureApplication();
-    platform::pinLibrary();
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "QtRussianTranslation.h"
 
+#include "platform/QtCompat.h"
+
 #include <QCoreApplication>
-#include <QLibraryInfo>
 
 QtRussianTranslation::QtRussianTranslation()
 {
-    if (m_translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+    if (m_translator.load(QStringLiteral("qtbase_ru"), platform::qtInstallPath(QLibraryInfo::TranslationsPath)))
         m_installed = QCoreApplication::installTranslator(&m_translator);
 }
 

@@ -1,46 +1,45 @@
 #include "CsvWriter.h"
 
-#include <QIODevice>
-
 #include <csv.h>
 
-namespace {
+#include <charconv>
 
-void appendQuoted(QByteArray *out, const QString &field, char textDelimiter)
+CsvText::CsvText(char separator, char textDelimiter) : m_separator(separator), m_delimiter(textDelimiter) {}
+
+void CsvText::startField()
 {
-    const QByteArray bytes = field.toUtf8();
-    const auto quote = static_cast<unsigned char>(textDelimiter);
+    if (m_inRow)
+        m_bytes.append(m_separator);
+    m_inRow = true;
+}
+
+void CsvText::addField(const QString &text)
+{
+    startField();
+    const QByteArray bytes = text.toUtf8();
+    // Most fields hold no delimiter: nothing to double, no need to measure.
+    if (!bytes.contains(m_delimiter)) {
+        m_bytes.append(m_delimiter).append(bytes).append(m_delimiter);
+        return;
+    }
+    const auto quote = static_cast<unsigned char>(m_delimiter);
     // libcsv reports the size the quoted field needs when it is given no room.
     const size_t needed = csv_write2(nullptr, 0, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
-    const int start = out->size();
-    out->resize(start + static_cast<int>(needed));
-    csv_write2(out->data() + start, needed, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
+    const int start = m_bytes.size();
+    m_bytes.resize(start + static_cast<int>(needed));
+    csv_write2(m_bytes.data() + start, needed, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
 }
 
-} // namespace
-
-namespace CsvWriter {
-
-QByteArray toCsv(const CsvStringData &data, char separator, char textDelimiter)
+void CsvText::addField(qint64 number)
 {
-    QByteArray out;
-    for (const QStringList &row : data.rows()) {
-        for (int i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out.append(separator);
-            appendQuoted(&out, row.at(i), textDelimiter);
-        }
-        out.append('\n');
-    }
-    return out;
+    startField();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_bytes.append(m_delimiter).append(digits, static_cast<int>(end - digits)).append(m_delimiter);
 }
 
-bool write(QIODevice *device, const CsvStringData &data, char separator, char textDelimiter)
+void CsvText::endRow()
 {
-    if (data.isEmpty())
-        return true;
-    const QByteArray bytes = toCsv(data, separator, textDelimiter);
-    return device->write(bytes) == bytes.size();
+    m_bytes.append('\n');
+    m_inRow = false;
 }
-
-} // namespace CsvWriter

@@ -1,32 +1,29 @@
-// A table of text rows and the writer that puts it into a CSV file with every field quoted.
+// A CSV text built row by row, every field quoted, written straight into one buffer.
 #pragma once
 
-#include <QList>
-#include <QStringList>
+#include <QByteArray>
+#include <QString>
 
-class QIODevice;
-
-class CsvStringData
+// UTF-8 without a byte-order mark: every field (numbers too) enclosed in textDelimiter with that
+// character doubled inside, fields joined by separator, each row ended by "\n". Both characters
+// must be ASCII. A text without rows is empty.
+class CsvText
 {
 public:
-    void addRow(const QStringList &row) { m_rows.append(row); }
-    int rowCount() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    const QList<QStringList> &rows() const { return m_rows; }
+    explicit CsvText(char separator = ',', char textDelimiter = '"');
+
+    void addField(const QString &text);
+    void addField(qint64 number);
+    void endRow();
+    void reserve(int bytes) { m_bytes.reserve(bytes); }
+
+    const QByteArray &bytes() const { return m_bytes; }
 
 private:
-    QList<QStringList> m_rows;
+    void startField();
+
+    QByteArray m_bytes;
+    char m_separator;
+    char m_delimiter;
+    bool m_inRow = false;
 };
-
-namespace CsvWriter {
-
-// The rows as UTF-8 bytes without a byte-order mark: every field enclosed in textDelimiter
-// with that character doubled inside, fields joined by separator, each row ended by "\n".
-// Both characters must be ASCII.
-QByteArray toCsv(const CsvStringData &data, char separator = ',', char textDelimiter = '"');
-
-// Writes toCsv() to an open device; an empty table writes nothing. False when the device
-// did not take every byte.
-bool write(QIODevice *device, const CsvStringData &data, char separator = ',', char textDelimiter = '"');
-
-} // namespace CsvWriter

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLineEdit>
-#include <QRegExp>
-#include <QRegExpValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <limits>
 #include <optional>
@@ -148,7 +148,7 @@ Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bo
         return refused(tr("текст \"%1\" не подходит под маску \"%2\"").arg(text, mask.toString()));
     const QVariant validator = item.data(ValidatorRole);
     if (validator.isValid()) {
-        QRegExpValidator check(validatorExpression(validator.toString()));
+        QRegularExpressionValidator check(validatorExpression(validator.toString()));
         QString probe = text;
         int position = 0;
         if (check.validate(probe, position) != QValidator::Acceptable)
@@ -188,12 +188,12 @@ IntLimits intEditorLimits(const ParamsModelItem &item)
     return limits;
 }
 
-QRegExp validatorExpression(const QString &validator)
+QRegularExpression validatorExpression(const QString &validator)
 {
     static const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
     static const QHash<QString, QString> named{
         {QStringLiteral("IPv4"), QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)}};
-    return QRegExp(named.value(validator, validator), Qt::CaseSensitive, QRegExp::RegExp);
+    return QRegularExpression(named.value(validator, validator));
 }
 
 Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &member)

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 class ParamsModelItem;
-class QRegExp;
+class QRegularExpression;
 
 namespace Json {
 class Value;
@@ -30,7 +30,7 @@ Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &membe
 bool holdsValue(const ParamsModelItem &item, int role, const QVariant &value);
 
 // The expression a text parameter's "validator" names: a known name ("IPv4") or the expression itself.
-QRegExp validatorExpression(const QString &validator);
+QRegularExpression validatorExpression(const QString &validator);
 
 // The limits of an int editor: 0 to 65535 unless the mapping gives "min" or "max".
 struct IntLimits {

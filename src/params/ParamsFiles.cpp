@@ -1,20 +1,30 @@
 #include "ParamsFiles.h"
 
+#include "driver/HandleExecutor.h"
+#include "params/CsvWriter.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
+#include "params/ProgressGuard.h"
+#include "params/StyledJsonWriter.h"
 
 #include <json/value.h>
-#include <json/writer.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 namespace {
 
-int countParameters(const ParamsModelItem *root)
+int parameterCount(const ParamsModel *model)
 {
+    const ParamsModelItem *root = model->itemFor(QModelIndex());
     int count = 0;
     for (int s = 0; s < root->childCount(); ++s)
         count += root->child(s)->childCount();
@@ -46,39 +56,68 @@ qint32 exportedNumber(const ParamsModelItem *item)
     }
 }
 
-Json::Value jsonValue(const ParamsModelItem *item)
+// A parameter the device would not give has no value to write, whatever its type.
+void addCsvValue(CsvText &csv, const ParamsModelItem *item)
 {
-    if (isText(item))
-        return Json::Value(item->data(ValueRole).toString().toStdString());
-    return Json::Value(Json::Int(exportedNumber(item)));
+    if (!item->loaded())
+        csv.addField(QString());
+    else if (isText(item))
+        csv.addField(item->data(ValueRole).toString());
+    else
+        csv.addField(qint64(exportedNumber(item)));
 }
 
-QString csvValue(const ParamsModelItem *item)
+bool isUnread(const ParamsModelItem *item)
 {
-    if (isText(item))
-        return item->data(ValueRole).toString();
-    return QString::number(exportedNumber(item));
+    return item->readFailed() && isFileType(item->type());
 }
 
-Json::Value infoObject(const DeviceIdentity &device)
+// One member of "params": its name is the parameter's number in decimal.
+struct JsonParameter {
+    char key[12];
+    unsigned char keyLength;
+    const ParamsModelItem *item;
+
+    std::string_view name() const { return std::string_view(key, keyLength); }
+};
+
+void writeInfo(StyledJsonWriter &writer, const DeviceIdentity &device)
 {
-    Json::Value info(Json::objectValue);
-    info["Name"] = fileDeviceName(device).toStdString();
-    info["Model"] = Json::UInt(device.model);
-    info["Serial"] = device.serial.toStdString();
-    info["Version"] = device.version.toStdString();
-    info["Configuration"] = device.configuration.toStdString();
-    return info;
+    // In ascending byte order of the names.
+    writer.beginObject();
+    writer.name("Configuration");
+    writer.value(std::string_view(device.configuration.toStdString()));
+    writer.name("Model");
+    writer.value(device.model);
+    writer.name("Name");
+    writer.value(std::string_view(fileDeviceName(device).toStdString()));
+    writer.name("Serial");
+    writer.value(std::string_view(device.serial.toStdString()));
+    writer.name("Version");
+    writer.value(std::string_view(device.version.toStdString()));
+    writer.endObject();
 }
 
-// Reads the item, noting a refused read; false when it has no value to export.
-bool readForExport(ParamsModelItem *item, libzorv_handle handle, ExportOutcome *outcome)
+// The exported parameters in the order of their members: the byte order of their names; of two
+// parameters with one number, the later in the tree is the one the file keeps.
+std::vector<JsonParameter> jsonParameters(const ParamsModel *model)
 {
-    if (item->readFromDevice(handle))
-        return true;
-    if (isFileType(item->type()))
-        outcome->unread.append(item);
-    return false;
+    std::vector<JsonParameter> parameters;
+    walkParameters(model, [&](ParamsModelItem *item) {
+        if (!item->loaded() || !isFileType(item->type()))
+            return;
+        JsonParameter parameter;
+        const auto end = std::to_chars(parameter.key, parameter.key + sizeof parameter.key, item->number()).ptr;
+        parameter.keyLength = static_cast<unsigned char>(end - parameter.key);
+        parameter.item = item;
+        parameters.push_back(parameter);
+    });
+    std::stable_sort(parameters.begin(), parameters.end(),
+                     [](const JsonParameter &a, const JsonParameter &b) { return a.name() < b.name(); });
+    const auto last = std::unique(parameters.rbegin(), parameters.rend(),
+                                  [](const JsonParameter &a, const JsonParameter &b) { return a.name() == b.name(); });
+    parameters.erase(parameters.begin(), last.base());
+    return parameters;
 }
 
 } // namespace
@@ -90,12 +129,9 @@ ParameterFailure::ParameterFailure(const ParamsModelItem &item, const QString &r
 {
 }
 
-bool walkParameters(ParamsModel *model, const ProgressReport &progress,
-                    const std::function<void(ParamsModelItem *)> &visit)
+void walkParameters(const ParamsModel *model, const std::function<void(ParamsModelItem *)> &visit)
 {
     const ParamsModelItem *root = model->itemFor(QModelIndex());
-    const int total = countParameters(root);
-    int done = 0;
     for (int s = 0; s < root->childCount(); ++s) {
         const ParamsModelItem *section = root->child(s);
         for (int p = 0; p < section->childCount(); ++p) {
@@ -105,11 +141,53 @@ bool walkParameters(ParamsModel *model, const ProgressReport &progress,
             } catch (const std::exception &e) {
                 throw ParameterFailure(*item, fileFailureText(e));
             }
-            if (progress && !progress(++done, total))
-                return false;
         }
     }
-    return true;
+}
+
+bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const StepReport &report)
+{
+    struct Request {
+        int number;
+        int type;
+    };
+    std::vector<ParamsModelItem *> items;
+    std::vector<Request> requests;
+    walkParameters(model, [&](ParamsModelItem *item) {
+        if (!item->needsRead())
+            return;
+        items.push_back(item);
+        requests.push_back({item->number(), item->type()});
+    });
+    if (items.empty())
+        return !report.cancelled();
+    const int total = static_cast<int>(requests.size());
+    report.step(0, total);
+    // The sequence touches no item: it gets numbers and types, and gives back what it read.
+    const std::vector<DeviceRead> reads = executor.run([requests = std::move(requests), report, total](libzorv_handle handle) {
+        std::vector<DeviceRead> done;
+        done.reserve(requests.size());
+        for (const Request &request : requests) {
+            if (report.cancelled())
+                break;
+            done.push_back(ParamsModelItem::fetch(handle, request.number, request.type));
+            if (done.back().error)
+                break;
+            report.step(static_cast<int>(done.size()), total);
+        }
+        return done;
+    });
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        items[i]->applyRead(reads[i]);
+        if (!reads[i].error)
+            continue;
+        try {
+            std::rethrow_exception(reads[i].error);
+        } catch (const std::exception &e) {
+            throw ParameterFailure(*items[i], fileFailureText(e));
+        }
+    }
+    return reads.size() == items.size() && !report.cancelled();
 }
 
 bool isFileType(int type)
@@ -117,29 +195,54 @@ bool isFileType(int type)
     return type >= static_cast<int>(ParamType::Int) && type <= static_cast<int>(ParamType::Color);
 }
 
-JsonExport exportJson(ParamsModel *model, libzorv_handle handle, const DeviceIdentity &device,
-                      const ProgressReport &progress)
+JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
 {
     JsonExport result;
-    Json::Value root(Json::objectValue);
-    root["info"] = infoObject(device);
-    result.outcome.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
-        if (readForExport(item, handle, &result.outcome) && isFileType(item->type()))
-            root["params"][std::to_string(item->number())] = jsonValue(item);
+    walkParameters(model, [&](ParamsModelItem *item) {
+        if (isUnread(item))
+            result.unread.append(item);
     });
-    if (result.outcome.complete)
-        result.text = Json::StyledWriter().write(root);
+    const std::vector<JsonParameter> parameters = jsonParameters(model);
+    StyledJsonWriter writer;
+    // About what a parameter takes, so that the text is not copied while it grows.
+    writer.reserve(256 + parameters.size() * 32);
+    writer.beginObject();
+    writer.name("info");
+    writeInfo(writer, device);
+    if (!parameters.empty()) {
+        writer.name("params");
+        writer.beginObject();
+        for (const JsonParameter &parameter : parameters) {
+            writer.name(parameter.name());
+            if (isText(parameter.item))
+                writer.value(std::string_view(parameter.item->data(ValueRole).toString().toStdString()));
+            else
+                writer.value(exportedNumber(parameter.item));
+        }
+        writer.endObject();
+    }
+    writer.endObject();
+    result.text = writer.take();
     return result;
 }
 
-CsvExport exportCsv(ParamsModel *model, libzorv_handle handle, const ProgressReport &progress)
+CsvExport exportCsv(const ParamsModel *model)
 {
     CsvExport result;
-    result.outcome.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
-        readForExport(item, handle, &result.outcome);
-        if (isFileType(item->type()))
-            result.data.addRow({QString::number(item->number()), item->name(), csvValue(item)});
+    CsvText csv;
+    // About what a row takes, so that the text is not copied while it grows.
+    csv.reserve(parameterCount(model) * 64 + 4096);
+    walkParameters(model, [&](ParamsModelItem *item) {
+        if (!isFileType(item->type()))
+            return;
+        if (isUnread(item))
+            result.unread.append(item);
+        csv.addField(qint64(item->number()));
+        csv.addField(item->name());
+        addCsvValue(csv, item);
+        csv.endRow();
     });
+    result.text = csv.bytes();
     return result;
 }
 
@@ -151,12 +254,12 @@ QString fileFailureText(const std::exception &e)
     return what;
 }
 
-QString parameterLines(const QList<const ParamsModelItem *> &items)
+QStringList parameterLines(const QList<const ParamsModelItem *> &items)
 {
     QStringList lines;
     for (const ParamsModelItem *item : items)
         lines << QStringLiteral("- %1 (%2)").arg(item->name(), QString::number(item->number()));
-    return lines.join(QLatin1Char('\n'));
+    return lines;
 }
 
 ExportFile::ExportFile(const QString &path)
@@ -170,11 +273,36 @@ ExportFile::ExportFile(const QString &path)
         m_file = std::make_unique<QSaveFile>(path);
 }
 
-ExportFile::~ExportFile() = default;
+ExportFile::~ExportFile()
+{
+    // A file made only to know that it could be made goes when the export does not come.
+    if (m_created)
+        QFile::remove(path());
+}
 
 bool ExportFile::open()
 {
-    return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    m_error = m_file->errorString();
+    return qobject_cast<QSaveFile *>(m_file.get()) && openInPlace();
+}
+
+// The target opened without changing it: appending to nothing truncates nothing.
+bool ExportFile::openInPlace()
+{
+    const QString target = path();
+    const QFileInfo info(target);
+    if (info.exists() && !info.isFile())
+        return false;
+    auto file = std::make_unique<QFile>(target);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    file->close();
+    m_created = !info.exists();
+    m_file = std::move(file);
+    m_inPlace = true;
+    return true;
 }
 
 QString ExportFile::path() const
@@ -182,19 +310,36 @@ QString ExportFile::path() const
     return m_file->fileName();
 }
 
-QIODevice *ExportFile::device() const
+bool ExportFile::write(const QByteArray &bytes)
 {
-    return m_file.get();
-}
-
-bool ExportFile::commit()
-{
-    if (auto *save = qobject_cast<QSaveFile *>(m_file.get()))
-        return save->commit();
-    return m_file->flush() && m_file->error() == QFileDevice::NoError;
+    if (m_inPlace) {
+        m_created = false;
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_error = m_file->errorString();
+            return false;
+        }
+    }
+    if (auto *save = qobject_cast<QSaveFile *>(m_file.get())) {
+        const bool written = save->write(bytes) == bytes.size();
+        if (!save->commit() || !written) {
+            m_error = save->errorString();
+            return false;
+        }
+        return true;
+    }
+    errno = 0;
+    const bool written = m_file->write(bytes) == bytes.size() && m_file->flush();
+    // A write the system cut short midway (a size limit reached) leaves the file without an error
+    // text of its own: the system's word is the one to show.
+    const int systemError = errno;
+    m_file->close();
+    if (written)
+        return true;
+    m_error = systemError != 0 ? qt_error_string(systemError) : m_file->errorString();
+    return false;
 }
 
 QString ExportFile::errorString() const
 {
-    return m_file->errorString();
+    return m_error;
 }

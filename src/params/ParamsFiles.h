@@ -1,11 +1,8 @@
-// The parameter files: the JSON export (importable again) and the CSV export, and the walk over
-// the parameters that exports and the import share.
+// The parameter files: the JSON export (importable again) and the CSV export, the reading of
+// the values they need, and the file an export goes to.
 #pragma once
 
-#include "params/CsvWriter.h"
 #include "params/DeviceIdentity.h"
-
-#include <zorv10/libzorv10.h>
 
 #include <QByteArray>
 #include <QList>
@@ -15,13 +12,12 @@
 #include <memory>
 #include <string>
 
+class HandleExecutor;
 class ParamsModel;
 class ParamsModelItem;
 class QFileDevice;
 class QIODevice;
-
-// Told after each parameter walked: how many of how many. False stops the walk.
-using ProgressReport = std::function<bool(int done, int total)>;
+class StepReport;
 
 // A failure while one parameter was walked, its message naming the parameter.
 class ParameterFailure : public std::exception
@@ -34,44 +30,47 @@ private:
     QByteArray m_message;
 };
 
-// Visits every parameter in tree order (sections in order, parameters in order within each);
-// false when progress stopped it before the end. A visit's std::exception comes out as a
-// ParameterFailure.
-bool walkParameters(ParamsModel *model, const ProgressReport &progress,
-                    const std::function<void(ParamsModelItem *)> &visit);
+// Visits every parameter in tree order (sections in order, parameters in order within each).
+// A visit's std::exception comes out as a ParameterFailure.
+void walkParameters(const ParamsModel *model, const std::function<void(ParamsModelItem *)> &visit);
+
+// Reads every parameter of the tree not read yet, in tree order, as one call sequence of the
+// executor while the GUI thread waits in an event loop; each step is reported, and the
+// sequence ends at the next step once the report is cancelled. What was read is stored in the
+// items, also when the reading stops early. False when it was cancelled; throws a
+// ParameterFailure for the first read that could not be done (and reads nothing after it).
+bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const StepReport &report);
 
 // Whether a type code is one the files carry.
 bool isFileType(int type);
 
-// What an export walk gathered; unread lists the parameters whose read the device refused.
-struct ExportOutcome {
-    bool complete = false;
-    QList<const ParamsModelItem *> unread;
-};
-
+// What an export made of the tree as it is; unread lists the parameters of the files' types
+// whose read the device refused.
 struct JsonExport {
     std::string text; // styled JSON: "info" from the device, in "params" every parameter read
-    ExportOutcome outcome;
+    QList<const ParamsModelItem *> unread;
 };
-JsonExport exportJson(ParamsModel *model, libzorv_handle handle, const DeviceIdentity &device,
-                      const ProgressReport &progress);
+JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device);
 
 struct CsvExport {
-    CsvStringData data; // one row per parameter: number, name, value (empty when unread)
-    ExportOutcome outcome;
+    QByteArray text; // one row per parameter: number, name, value (empty when unread)
+    QList<const ParamsModelItem *> unread;
 };
-CsvExport exportCsv(ParamsModel *model, libzorv_handle handle, const ProgressReport &progress);
+CsvExport exportCsv(const ParamsModel *model);
 
 // A failure's message for the user: the driver core's texts as they are, a JSON library's
 // English text only after a Russian one.
 QString fileFailureText(const std::exception &e);
 
-// "- name (number)" per parameter, one a line.
-QString parameterLines(const QList<const ParamsModelItem *> &items);
+// "- name (number)" per parameter.
+QStringList parameterLines(const QList<const ParamsModelItem *> &items);
 
 // The file an export goes to. A regular file (or a new one) is written beside the target and
 // takes its place only on commit, so an export that fails or is cancelled leaves the old file
-// as it was; a device such as /dev/full cannot be replaced and is written directly.
+// as it was. Where no file can be made beside it (a folder the user may not write in, holding a
+// file he may), the target is written in place, and only once the whole text is ready, so that a
+// cancelled export leaves it as it was too; a device such as /dev/full cannot be replaced and is
+// written directly.
 class ExportFile
 {
 public:
@@ -82,12 +81,20 @@ public:
     ExportFile &operator=(const ExportFile &) = delete;
 
     QString path() const;
+    // Makes sure the target can be written; nothing in it changes yet.
     bool open();
-    QIODevice *device() const;
-    // True when every byte written is in the target.
-    bool commit();
+    // Writes the whole text into the target; false with errorString() when not every byte
+    // reached it.
+    bool write(const QByteArray &bytes);
+    // Whether the target is written in place: a failed write has then spoilt the old file.
+    bool inPlace() const { return m_inPlace; }
     QString errorString() const;
 
 private:
+    bool openInPlace();
+
     std::unique_ptr<QFileDevice> m_file;
+    bool m_inPlace = false;
+    bool m_created = false; // the target did not exist before open()
+    QString m_error;
 };

@@ -5,6 +5,7 @@
 #include "params/ParamsModelItem.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <exception>
 #include <string>
@@ -43,9 +44,12 @@ bool checkInfo(const Json::Value &root, ParamsFile *file, QString *reason)
     return true;
 }
 
-bool checkParams(const Json::Value &root, ParamsFile *file, QString *reason)
+bool checkParams(Json::Value &root, ParamsFile *file, QString *reason)
 {
-    const Json::Value *params = root.isMember("params") ? &root["params"] : nullptr;
+    const bool present = root.isMember("params");
+    if (!present && root.isMember("info"))
+        return true;
+    Json::Value *params = present ? &root["params"] : nullptr;
     if (!params || !params->isObject()) {
         *reason = tr("в файле нет объекта \"params\"");
         return false;
@@ -57,7 +61,8 @@ bool checkParams(const Json::Value &root, ParamsFile *file, QString *reason)
             return false;
         }
     }
-    file->params = *params;
+    // Taken over, not copied: a file of thousands of values.
+    file->params.swap(*params);
     return true;
 }
 
@@ -68,7 +73,7 @@ bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason)
     *file = ParamsFile();
     Json::Value root;
     std::string technical;
-    if (!parseJsonText(QString::fromUtf8(bytes), root, &technical)) {
+    if (!parseJsonText(bytes.toStdString(), root, &technical)) {
         *reason = tr("текст не разбирается как JSON");
         if (!technical.empty())
             *reason += QStringLiteral("\n\n") + QString::fromStdString(technical).trimmed();
@@ -81,12 +86,31 @@ bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason)
     return checkInfo(root, file, reason) && checkParams(root, file, reason);
 }
 
-ImportPlan planImport(ParamsModel *model, libzorv_handle handle, const ParamsFile &file,
-                      const ProgressReport &progress)
+LoadedParamsFile loadParamsFile(const QString &path)
+{
+    LoadedParamsFile loaded;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.reason = file.errorString();
+        return loaded;
+    }
+    loaded.opened = true;
+    const QByteArray bytes = file.read(kMaxParamsFileBytes + 1);
+    if (bytes.size() > kMaxParamsFileBytes) {
+        loaded.reason = tr("файл больше %1 МиБ").arg(kMaxParamsFileBytes / (1024 * 1024));
+        return loaded;
+    }
+    loaded.valid = readParamsFile(bytes, &loaded.file, &loaded.reason);
+    return loaded;
+}
+
+ImportPlan planImport(const ParamsModel *model, const ParamsFile &file)
 {
     ImportPlan plan;
-    plan.complete = walkParameters(model, progress, [&](ParamsModelItem *item) {
-        if (!item->readFromDevice(handle) || !isFileType(item->type()))
+    if (file.params.isNull())
+        return plan;
+    walkParameters(model, [&](ParamsModelItem *item) {
+        if (!item->loaded() || !isFileType(item->type()))
             return;
         const std::string key = std::to_string(item->number());
         const Json::Value *member = file.params.find(key.data(), key.data() + key.size());

@@ -4,8 +4,6 @@
 
 #include "params/ParamsFiles.h"
 
-#include <zorv10/libzorv10.h>
-
 #include <json/value.h>
 
 #include <QByteArray>
@@ -22,13 +20,24 @@ constexpr qint64 kMaxParamsFileBytes = 16 * 1024 * 1024;
 
 struct ParamsFile {
     unsigned model = 0;  // "info" → "Model", 0 when the file names none
-    Json::Value params;  // the "params" object
+    Json::Value params;  // the "params" object; null when the file has none
 };
 
-// Checks that bytes are a parameters file: JSON (UTF-8) whose top level is an object with a
-// "params" object of numbers, texts and booleans, and an "info" object, when there is one, whose
-// "Model" is an unsigned number. False with the reason, in Russian, for anything else.
+// Checks that bytes are a parameters file: JSON (UTF-8) whose top level is an object with an
+// "info" object, whose "Model" when there is one is an unsigned number, or a "params" object of
+// numbers, texts and booleans, or both (an export of a device that gave no value has "info"
+// only). False with the reason, in Russian, for anything else.
 bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason);
+
+// A file read from disk and checked as a whole.
+struct LoadedParamsFile {
+    bool opened = false; // false: reason is the file's own error string
+    bool valid = false;  // false: reason says why it is no parameters file
+    QString reason;
+    ParamsFile file;
+};
+// Touches no widget: may run on any thread.
+LoadedParamsFile loadParamsFile(const QString &path);
 
 // One value the file changes.
 struct ImportChange {
@@ -38,15 +47,13 @@ struct ImportChange {
 };
 
 struct ImportPlan {
-    bool complete = false;          // false when progress stopped the walk
     QVector<ImportChange> changes;  // accepted values that differ from the tree's
     QStringList refused;            // "- name (number): why", in tree order
 };
 
-// Walks the tree reading each parameter not read yet, and checks the value the file gives for
-// it; changes no value in the tree.
-ImportPlan planImport(ParamsModel *model, libzorv_handle handle, const ParamsFile &file,
-                      const ProgressReport &progress);
+// Checks the value the file gives for each parameter read from the device (the others are
+// passed over); changes no value in the tree. The reading comes first (readUnreadParameters).
+ImportPlan planImport(const ParamsModel *model, const ParamsFile &file);
 
 // Stores the changes in their items, which marks them changed for the next save.
 void applyImport(const QVector<ImportChange> &changes);

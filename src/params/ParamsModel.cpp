@@ -5,6 +5,7 @@
 #include "driver/JsonText.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
+#include "params/ParamsMessages.h"
 
 #include <json/json.h>
 
@@ -397,8 +398,8 @@ bool ParamsModel::confirmChange(const ParamsModelItem *item, const QVariant &val
 {
     if (item->onChangeWarning().isEmpty() || item->isInitialValue(value, role == ListKeyRole ? ListKeyRole : ValueRole))
         return true;
-    return QMessageBox::warning(m_parentWidget, tr("Предупреждение"), item->onChangeWarning(),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+    return showMessage(m_parentWidget, QMessageBox::Warning, tr("Предупреждение"), item->onChangeWarning(),
+                       QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 

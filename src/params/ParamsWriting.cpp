@@ -2,14 +2,15 @@
 
 #include "ParamsModel.h"
 #include "driver/DriverCalls.h"
-#include "driver/OffThread.h"
+#include "driver/HandleExecutor.h"
 #include "driver/ParamNumbers.h"
+#include "params/ParamsMessages.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,13 +19,14 @@ QString tr(const char *text)
     return QCoreApplication::translate("ParamsWriting", text);
 }
 
-// What one write sends, taken from the item on the GUI thread so that the pool touches no item.
+// What one write sends, taken from the item on the GUI thread so that the sequence touches no item.
 struct WriteRequest {
     int number = 0;
     int type = 0;
     QVariant value;
     int listKey = 0;
     std::wstring text;
+    QString name;
 };
 
 WriteRequest requestFor(const ParamsModelItem *item)
@@ -34,6 +36,7 @@ WriteRequest requestFor(const ParamsModelItem *item)
     request.type = item->type();
     request.value = item->data(ValueRole);
     request.listKey = item->data(ListKeyRole).toInt();
+    request.name = item->name();
     if (request.type == static_cast<int>(ParamType::String) || request.type == static_cast<int>(ParamType::Cliche))
         request.text = toWide(request.value.toString());
     return request;
@@ -67,63 +70,60 @@ void setValue(libzorv_handle handle, const WriteRequest &request)
     }
 }
 
-// The write's calls, off the GUI thread; the error description when the device refused it.
-std::optional<QString> writeOnDevice(libzorv_handle handle, const WriteRequest &request)
+// How a sequence of writes ended: at a parameter the device refused, or with the commit.
+struct WritesEnd {
+    int refusedAt = -1;            // the request the device refused; those before it were written
+    std::optional<QString> refusal; // the device's error description, of that write or of the commit
+};
+
+// A failure of our own (an error description that cannot be read) names the parameter.
+QString describeRefusal(libzorv_handle handle, const WriteRequest &request)
 {
-    return runOffGuiThread([handle, request]() -> std::optional<QString> {
-        libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(request.number));
-        setValue(handle, request);
-        if (libzorv_write_device_setting(handle) >= 0)
-            return std::nullopt;
+    try {
         return readErrorDescription(handle);
-    });
+    } catch (const std::exception &e) {
+        throw DriverException(kLibraryErrorCode, tr("Не удалось записать параметр %1 - %2: %3")
+                                                     .arg(QString::number(request.number), request.name,
+                                                          QString::fromUtf8(e.what())));
+    }
 }
 
-std::optional<QString> commitOnDevice(libzorv_handle handle)
+// Writes requests from `from` on, as one sequence, and commits once all are written.
+WritesEnd writeFrom(HandleExecutor &executor, const std::vector<WriteRequest> &requests, int from,
+                    const StepReport &report)
 {
-    return runOffGuiThread([handle]() -> std::optional<QString> {
-        if (libzorv_commit_settings(handle) >= 0)
-            return std::nullopt;
-        return readErrorDescription(handle);
+    return executor.run([&requests, from, report](libzorv_handle handle) {
+        WritesEnd end;
+        const int total = static_cast<int>(requests.size());
+        for (int i = from; i < total; ++i) {
+            const WriteRequest &request = requests[static_cast<std::size_t>(i)];
+            libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(request.number));
+            setValue(handle, request);
+            if (libzorv_write_device_setting(handle) < 0) {
+                end.refusedAt = i;
+                end.refusal = describeRefusal(handle, request);
+                return end;
+            }
+            report.step(i + 1, total);
+        }
+        if (libzorv_commit_settings(handle) < 0)
+            end.refusal = readErrorDescription(handle);
+        return end;
     });
 }
 
 bool askToSkip(const ParamsModelItem *item, const QString &description)
 {
-    QMessageBox box(QMessageBox::Question, tr("Ошибка записи параметра"),
-        tr("Не удалось записать параметр %1 - %2 (%3).\nПропустить и продолжить?")
-            .arg(QString::number(item->number()), item->name(), description),
-        QMessageBox::Yes | QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return showMessage(nullptr, QMessageBox::Question, tr("Ошибка записи параметра"),
+                       tr("Не удалось записать параметр %1 - %2 (%3).\nПропустить и продолжить?")
+                           .arg(QString::number(item->number()), item->name(), description),
+                       QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void showCommitFailure(const QString &description)
 {
-    QMessageBox box(QMessageBox::Critical, tr("Ошибка применения настроек"), description,
-        QMessageBox::Cancel);
-    box.exec();
-}
-
-enum class Outcome { Written, Skipped, Stopped };
-
-// A failure of our own (an error description that cannot be read) names the parameter.
-std::optional<QString> writeNamingTheParameter(libzorv_handle handle, const ParamsModelItem *item)
-{
-    try {
-        return writeOnDevice(handle, requestFor(item));
-    } catch (const std::exception &e) {
-        throw DriverException(kLibraryErrorCode, tr("Не удалось записать параметр %1 - %2: %3")
-                                                     .arg(QString::number(item->number()), item->name(),
-                                                          QString::fromUtf8(e.what())));
-    }
-}
-
-Outcome writeParameter(libzorv_handle handle, const ParamsModelItem *item)
-{
-    const std::optional<QString> refusal = writeNamingTheParameter(handle, item);
-    if (!refusal)
-        return Outcome::Written;
-    return askToSkip(item, *refusal) ? Outcome::Skipped : Outcome::Stopped;
+    showMessage(nullptr, QMessageBox::Critical, tr("Ошибка применения настроек"), description, QMessageBox::Cancel);
 }
 
 } // namespace
@@ -144,28 +144,39 @@ QList<ParamsModelItem *> parametersToWrite(ParamsModel *model)
     return items;
 }
 
-WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle,
-                                   const std::function<void(int done, int total)> &progress)
+WriteResult writeChangedParameters(ParamsModel *model, HandleExecutor &executor, const StepReport &report)
 {
     WriteResult result;
-    QList<ParamsModelItem *> written;
     const QList<ParamsModelItem *> items = parametersToWrite(model);
-    for (int i = 0; i < items.size(); ++i) {
-        ParamsModelItem *item = items.at(i);
-        const Outcome outcome = writeParameter(handle, item);
-        if (outcome == Outcome::Stopped)
-            return WriteResult();
-        if (outcome == Outcome::Written)
-            written.append(item);
+    std::vector<WriteRequest> requests;
+    requests.reserve(static_cast<std::size_t>(items.size()));
+    for (const ParamsModelItem *item : items)
+        requests.push_back(requestFor(item));
+    // The window can tell how many there are before the first write has ended.
+    report.step(0, items.size());
+    QList<ParamsModelItem *> written;
+    const auto takeWritten = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            written.append(items.at(i));
+            if (items.at(i)->isLocal())
+                result.localParameters.append(items.at(i));
+        }
+    };
+    for (int from = 0;;) {
+        const WritesEnd end = writeFrom(executor, requests, from, report);
+        if (end.refusedAt < 0) {
+            takeWritten(from, items.size());
+            if (end.refusal) {
+                showCommitFailure(*end.refusal);
+                return WriteResult();
+            }
+            break;
+        }
+        takeWritten(from, end.refusedAt);
         // A skipped local parameter never reached the driver: not worth warning about.
-        if (outcome == Outcome::Written && item->isLocal())
-            result.localParameters.append(item);
-        if (progress)
-            progress(i + 1, items.size());
-    }
-    if (const std::optional<QString> refusal = commitOnDevice(handle)) {
-        showCommitFailure(*refusal);
-        return WriteResult();
+        if (!askToSkip(items.at(end.refusedAt), *end.refusal))
+            return WriteResult();
+        from = end.refusedAt + 1;
     }
     for (ParamsModelItem *item : written)
         model->markSaved(item);

@@ -1,11 +1,11 @@
 // Writing the changed device parameters back and committing them in one step.
 #pragma once
 
-#include <zorv10/libzorv10.h>
+#include "params/ProgressGuard.h"
 
 #include <QList>
-#include <functional>
 
+class HandleExecutor;
 class ParamsModel;
 class ParamsModelItem;
 
@@ -15,10 +15,10 @@ struct WriteResult {
     QList<ParamsModelItem *> localParameters;
 };
 
-// Asks whether to go on when a write fails and tells when the commit fails. The driver calls
-// run off the GUI thread, one write at a time, while it waits in an event loop; the caller
-// keeps other driver work away meanwhile. Throws DriverException when an error description
-// cannot be read.
-// progress, when given, is told after each parameter written: how many of how many.
-WriteResult writeChangedParameters(ParamsModel *model, libzorv_handle handle,
-                                   const std::function<void(int done, int total)> &progress = {});
+// Asks whether to go on when a write fails and tells when the commit fails. The writes run as
+// call sequences of the executor while the GUI thread waits in an event loop: one sequence
+// writes until the device refuses a parameter (the question comes between two sequences) and
+// the last one commits. Throws DriverException when an error description cannot be read.
+// report is told after each parameter written: how many of how many.
+WriteResult writeChangedParameters(ParamsModel *model, HandleExecutor &executor,
+                                   const StepReport &report = StepReport());

@@ -3,9 +3,11 @@
 
 #include "driver/DriverCalls.h"
 #include "driver/DriverException.h"
+#include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
+#include "params/ParamsMessages.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 #include "params/ParamsWriting.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -49,7 +50,6 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ZorvParamsDialog>())
     , m_executor(executor)
-    , m_handle(executor.run([](libzorv_handle handle) { return handle; }))
 {
     ui->setupUi(this);
     setupExportMenu();
@@ -216,7 +216,7 @@ void ZorvParamsDialog::saveChanges()
         // No edit may slip in between the writes.
         ui->treeParams->setEnabled(false);
         ProgressGuard progress(this, tr("Сохранение параметров"), tr("Записано параметров: %1 из %2"));
-        result = writeChangedParameters(m_model, m_handle, progress.reporter());
+        result = writeChangedParameters(m_model, m_executor, progress.report());
         ui->treeParams->setEnabled(true);
     }
     if (!result.committed)
@@ -236,14 +236,18 @@ void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *>
     QStringList lines;
     for (const ParamsModelItem *item : localParameters)
         lines << QStringLiteral("- %1 (%2)").arg(item->name(), QString::number(item->number()));
+    const ListText list = listText(lines);
     QMessageBox box(QMessageBox::Warning, tr("Предупреждение"),
                     tr("Были изменены значения следующих настроек:\n%1\n\n"
                        "Эти настройки не записываются в ККТ, их хранит драйвер локально в домашнем каталоге "
                        "текущего пользователя\n\n"
                        "При подключении ККТ к другому рабочему месту рекомендуется выгрузить настройки в "
                        "CSV/JSON, а после загрузить их обратно на новом рабочем месте")
-                        .arg(lines.join(QLatin1Char('\n'))),
+                        .arg(list.shown),
                     QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Discard);
+    // The names come from the driver core; a long list must not make the box taller than the screen.
+    box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(list.details);
     box.button(QMessageBox::Save)->setText(tr("Выгрузить JSON"));
     box.button(QMessageBox::SaveAll)->setText(tr("Выгрузить CSV"));
     box.button(QMessageBox::Discard)->setText(tr("Не выгружать"));
@@ -260,18 +264,12 @@ void ZorvParamsDialog::on_actionExportJson_triggered()
     if (!waitForTree())
         return;
     try {
-        const DeviceIdentity device =
-            readDeviceIdentity(m_handle, IdentityPart::Model | IdentityPart::Configuration);
-        ExportFile file(askExportPath(defaultFileName(device, QStringLiteral("json")),
-                                      tr("Файл JSON (*.json);;Все файлы (*.*)")));
-        if (!openExportFile(&file))
-            return;
-        const JsonExport json = readJsonExport(device);
-        if (!json.outcome.complete)
-            return;
-        const QByteArray bytes = QByteArray::fromStdString(json.text);
-        finishExport(&file, file.device()->write(bytes) == bytes.size(), json.outcome,
-                     tr("Их нет в файле."));
+        const DeviceIdentity device = queryDevice(IdentityPart::Model | IdentityPart::Configuration);
+        exportInto(defaultFileName(device, QStringLiteral("json")), tr("Файл JSON (*.json);;Все файлы (*.*)"),
+                   tr("Их нет в файле."), [this, &device] {
+                       JsonExport json = exportJson(m_model, device);
+                       return ExportText{QByteArray::fromStdString(json.text), json.unread};
+                   });
     } catch (const std::exception &e) {
         showExportFailure(e);
     }
@@ -282,38 +280,50 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
     if (!waitForTree())
         return;
     try {
-        const DeviceIdentity device = readDeviceIdentity(m_handle, IdentityPart::Configuration);
-        ExportFile file(askExportPath(defaultFileName(device, QStringLiteral("csv")),
-                                      tr("Файл CSV (*.csv);;Все файлы (*.*)")));
-        if (!openExportFile(&file))
-            return;
-        const CsvExport csv = readCsvExport();
-        if (!csv.outcome.complete)
-            return;
-        finishExport(&file, CsvWriter::write(file.device(), csv.data), csv.outcome,
-                     tr("В файле их значения пусты или равны 0."));
+        const DeviceIdentity device = queryDevice(IdentityPart::Configuration);
+        exportInto(defaultFileName(device, QStringLiteral("csv")), tr("Файл CSV (*.csv);;Все файлы (*.*)"),
+                   tr("В файле их значения пусты."), [this] {
+                       const CsvExport csv = exportCsv(m_model);
+                       return ExportText{csv.text, csv.unread};
+                   });
     } catch (const std::exception &e) {
         showExportFailure(e);
     }
 }
 
-// The walks read every parameter not read yet, which takes long on a slow device; the progress
-// window goes before any message about the outcome. While a walk holds the handle, rows that
-// come into view wait for it instead of starting a reading of their own inside it.
-JsonExport ZorvParamsDialog::readJsonExport(const DeviceIdentity &device)
+// The device is asked first, the file next (and opened before anything is read, so that a
+// file that cannot be written is told at once), then the values are read and the text made.
+void ZorvParamsDialog::exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
+                                  const std::function<ExportText()> &makeText)
 {
-    const ParamsModel::DriverWork work(m_model);
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
-                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
-    return exportJson(m_model, m_handle, device, progress.reporter());
+    ExportFile file(askExportPath(proposedName, filter));
+    if (!openExportFile(&file) || !readAllParameters(tr("Экспорт настроек")))
+        return;
+    const ExportText text = makeText();
+    finishExport(&file, text, whereUnread);
 }
 
-CsvExport ZorvParamsDialog::readCsvExport()
+DeviceIdentity ZorvParamsDialog::queryDevice(IdentityParts parts)
 {
     const ParamsModel::DriverWork work(m_model);
-    ProgressGuard progress(this, tr("Экспорт настроек"), tr("Прочитано параметров: %1 из %2"),
-                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
-    return exportCsv(m_model, m_handle, progress.reporter());
+    return m_executor.run([parts](libzorv_handle handle) { return readDeviceIdentity(handle, parts); });
+}
+
+// Reads every value not read yet, which takes long on a slow device; the progress window goes
+// before any message about the outcome. While the walk holds the handle, rows that come into
+// view wait for it instead of starting a reading of their own. False when the user cancelled
+// (or closed the window).
+bool ZorvParamsDialog::readAllParameters(const QString &title)
+{
+    const ParamsModel::DriverWork work(m_model);
+    ProgressGuard progress(this, title, tr("Прочитано параметров: %1 из %2"), ProgressGuard::kDefaultDelayMs,
+                           ProgressGuard::Cancel::Offered);
+    const StepReport report = progress.report();
+    connect(this, &QDialog::finished, &progress, [report] { report.cancel(); });
+    const bool complete = readUnreadParameters(m_model, m_executor, report);
+    // The values read fill their cells.
+    ui->treeParams->viewport()->update();
+    return complete;
 }
 
 // Empty when the user cancelled the file dialog.
@@ -329,31 +339,35 @@ bool ZorvParamsDialog::openExportFile(ExportFile *file)
         return false;
     if (file->open())
         return true;
-    QMessageBox::critical(this, tr("Ошибка экспорта настроек: невозможно создать файл"), file->errorString(),
-                          QMessageBox::Ok);
+    showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек: невозможно создать файл"),
+                file->errorString());
     return false;
 }
 
 // A file that did not take all of the export (a full disk) must not look like a finished export;
 // a finished one still says which parameters the device would not give.
-void ZorvParamsDialog::finishExport(ExportFile *file, bool written, const ExportOutcome &outcome,
-                                    const QString &whereUnread)
+void ZorvParamsDialog::finishExport(ExportFile *file, const ExportText &text, const QString &whereUnread)
 {
-    if (!written || !file->commit()) {
-        QMessageBox::critical(this, tr("Ошибка экспорта настроек"), file->errorString(), QMessageBox::Ok);
+    if (!file->write(text.bytes)) {
+        // Written in place, the old file is gone with the failed write: the user must know.
+        const QString reason = file->inPlace()
+            ? tr("В каталоге файла нельзя создать временный файл, поэтому он записывался на месте, и записать его "
+                 "целиком не удалось; его прежнее содержимое утеряно.\n\n%1")
+                  .arg(file->errorString())
+            : file->errorString();
+        showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), reason);
         return;
     }
-    if (outcome.unread.isEmpty())
+    if (text.unread.isEmpty())
         return;
-    QMessageBox::warning(this, tr("Экспорт настроек"),
-                         tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n%1\n\n%2")
-                             .arg(parameterLines(outcome.unread), whereUnread),
-                         QMessageBox::Ok);
+    showListMessage(this, QMessageBox::Warning, tr("Экспорт настроек"),
+                    tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:"),
+                    parameterLines(text.unread), whereUnread);
 }
 
 void ZorvParamsDialog::showExportFailure(const std::exception &e)
 {
-    QMessageBox::critical(this, tr("Ошибка экспорта настроек"), fileFailureText(e), QMessageBox::Ok);
+    showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), fileFailureText(e));
 }
 
 void ZorvParamsDialog::on_pbtnImport_clicked()
@@ -368,55 +382,72 @@ void ZorvParamsDialog::on_pbtnImport_clicked()
         ParamsFile paramsFile;
         if (!readImportFile(path, &paramsFile))
             return;
-        const DeviceIdentity device = readDeviceIdentity(m_handle, IdentityPart::Model);
+        const DeviceIdentity device = queryDevice(IdentityPart::Model);
         if (!confirmOtherModel(device.model, paramsFile.model))
             return;
         importValues(paramsFile);
     } catch (const std::exception &e) {
-        QMessageBox::critical(this, tr("Ошибка импорта настроек"), fileFailureText(e), QMessageBox::Ok);
+        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"), fileFailureText(e));
     }
 }
 
-// Opens and checks the whole file; false, with the reason shown, when it cannot be imported.
+// Reads and checks the whole file off the GUI thread (a big file on a slow disk); false, with
+// the reason shown, when it cannot be imported.
 bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFile)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(this, tr("Ошибка импорта настроек: невозможно открыть файл"), file.errorString(),
-                              QMessageBox::Ok);
+    LoadedParamsFile loaded;
+    {
+        // The buttons wait meanwhile, as they do for driver work: no second job may start inside this one.
+        const ParamsModel::DriverWork work(m_model);
+        loaded = runOffGuiThread([path] { return loadParamsFile(path); });
+    }
+    if (!loaded.opened) {
+        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек: невозможно открыть файл"),
+                    loaded.reason);
         return false;
     }
-    const QByteArray bytes = file.read(kMaxParamsFileBytes + 1);
-    QString reason = tr("файл больше %1 МиБ").arg(kMaxParamsFileBytes / (1024 * 1024));
-    if (bytes.size() <= kMaxParamsFileBytes && readParamsFile(bytes, paramsFile, &reason))
-        return true;
-    QMessageBox::critical(this, tr("Ошибка импорта настроек"),
-                          tr("Файл не является файлом параметров: %1").arg(reason), QMessageBox::Ok);
-    return false;
+    if (!loaded.valid) {
+        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"),
+                    tr("Файл не является файлом параметров: %1").arg(loaded.reason));
+        return false;
+    }
+    *paramsFile = std::move(loaded.file);
+    return true;
 }
 
 // Nothing reaches the tree until every value is checked and every warning answered, so that a
 // cancelled import changes nothing.
 void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 {
-    ImportPlan plan = readImportPlan(paramsFile);
-    if (!plan.complete)
+    if (!readAllParameters(tr("Импорт настроек")))
         return;
+    ImportPlan plan = planImport(m_model, paramsFile);
     confirmWarnedChanges(&plan.changes);
     applyImport(plan.changes);
     ui->treeParams->viewport()->update();
-    if (!plan.refused.isEmpty())
-        QMessageBox::warning(this, tr("Импорт настроек"),
-                             tr("Следующие значения из файла не импортированы:\n%1").arg(plan.refused.join(QLatin1Char('\n'))),
-                             QMessageBox::Ok);
+    const QString done = importedText(plan.changes.size());
+    if (plan.refused.isEmpty())
+        showMessage(this, QMessageBox::Information, tr("Импорт настроек"), done);
+    else
+        showListMessage(this, QMessageBox::Warning, tr("Импорт настроек"),
+                        done + QStringLiteral("\n\n") + tr("Следующие значения из файла не импортированы:"),
+                        plan.refused);
 }
 
-ImportPlan ZorvParamsDialog::readImportPlan(const ParamsFile &paramsFile)
+// What the import did, with the number's own form of the words.
+QString ZorvParamsDialog::importedText(int count)
 {
-    const ParamsModel::DriverWork work(m_model);
-    ProgressGuard progress(this, tr("Импорт настроек"), tr("Прочитано параметров: %1 из %2"),
-                           ProgressGuard::kDefaultDelayMs, ProgressGuard::Cancel::Offered);
-    return planImport(m_model, m_handle, paramsFile, progress.reporter());
+    if (count == 0)
+        return tr("Ни один параметр не изменён: в файле нет принятых значений, отличных от текущих");
+    switch (russianPlural(count)) {
+    case RussianPlural::One:
+        return tr("Импортирован %1 параметр; он будет записан в устройство кнопкой «Сохранить и выйти»").arg(count);
+    case RussianPlural::Few:
+        return tr("Импортировано %1 параметра; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
+    case RussianPlural::Many:
+        break;
+    }
+    return tr("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
 }
 
 // A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
@@ -426,8 +457,8 @@ void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
     for (auto it = changes->begin(); it != changes->end();) {
         const ParamsModelItem *item = it->item;
         const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(it->value, it->role);
-        if (asked && QMessageBox::warning(this, tr("Предупреждение"), item->onChangeWarning(),
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        if (asked && showMessage(this, QMessageBox::Warning, tr("Предупреждение"), item->onChangeWarning(),
+                                 QMessageBox::Yes | QMessageBox::No)
                 != QMessageBox::Yes)
             it = changes->erase(it);
         else
@@ -449,7 +480,7 @@ bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileMode
 
 void ZorvParamsDialog::showFailure(const QString &title, const std::exception &e)
 {
-    QMessageBox::critical(this, title, QString::fromUtf8(e.what()), QMessageBox::Ok);
+    showMessage(this, QMessageBox::Critical, title, QString::fromUtf8(e.what()));
 }
 
 // A busy handle takes no other driver work: the buttons that would start some wait.
@@ -482,8 +513,8 @@ void ZorvParamsDialog::onModelReadProgress(int done, int total)
 
 void ZorvParamsDialog::onModelReadsFailed(const QStringList &lines)
 {
-    QMessageBox::critical(this, tr("Ошибка чтения параметров"),
-                          tr("Не удалось прочитать параметры:\n%1").arg(lines.join(QLatin1Char('\n'))), QMessageBox::Ok);
+    showListMessage(this, QMessageBox::Critical, tr("Ошибка чтения параметров"), tr("Не удалось прочитать параметры:"),
+                    lines);
 }
 
 void ZorvParamsDialog::on_leFilter_textChanged(const QString &text)

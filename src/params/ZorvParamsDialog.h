@@ -2,15 +2,19 @@
 #pragma once
 
 #include "driver/HandleExecutor.h"
+#include "params/DeviceIdentity.h"
 
 #include <zorv10/libzorv10.h>
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QtContainerFwd>
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 
 class ExportFile;
@@ -18,15 +22,8 @@ class ParamsModel;
 class QLabel;
 class ParamsModelItem;
 class ProgressGuard;
-struct CsvExport;
-struct DeviceIdentity;
-struct ExportOutcome;
 struct ImportChange;
-struct ImportPlan;
-struct JsonExport;
 struct ParamsFile;
-template <typename T>
-class QVector;
 
 namespace Ui {
 class ZorvParamsDialog;
@@ -84,24 +81,28 @@ private:
     void restoreLayout();
     void rememberLayout() const;
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
-    JsonExport readJsonExport(const DeviceIdentity &device);
-    CsvExport readCsvExport();
+    // An export's bytes and the parameters whose values it lacks.
+    struct ExportText {
+        QByteArray bytes;
+        QList<const ParamsModelItem *> unread;
+    };
+    void exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
+                    const std::function<ExportText()> &makeText);
+    DeviceIdentity queryDevice(IdentityParts parts);
+    bool readAllParameters(const QString &title);
     QString askExportPath(const QString &proposedName, const QString &filter);
     bool openExportFile(ExportFile *file);
-    void finishExport(ExportFile *file, bool written, const ExportOutcome &outcome, const QString &whereUnread);
+    void finishExport(ExportFile *file, const ExportText &text, const QString &whereUnread);
     void showExportFailure(const std::exception &e);
     bool readImportFile(const QString &path, ParamsFile *paramsFile);
     bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);
     void importValues(const ParamsFile &paramsFile);
-    ImportPlan readImportPlan(const ParamsFile &paramsFile);
+    static QString importedText(int count);
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
     // Every driver call of the dialog and its model is a sequence of it.
     HandleExecutor &m_executor;
-    // The export, import and save walks' own calls, until they run as sequences of the
-    // executor; nothing else of the dialog touches it.
-    libzorv_handle m_handle;
     ParamsModel *m_model = nullptr;
     // In the tree's place until the mapping has come: that it loads, or why it did not.
     QLabel *m_mappingNotice = nullptr;

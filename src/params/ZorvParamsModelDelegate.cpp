@@ -2,6 +2,7 @@
 
 #include "ColorWidget.h"
 #include "ParamAcceptance.h"
+#include "ParamsMessages.h"
 #include "ParamsModelItem.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
@@ -11,7 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <limits>
 
@@ -49,14 +50,14 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     auto *editor = new QLineEdit(parent);
     const QVariant maxLength = index.data(MaxRole);
     if (maxLength.isValid())
-        editor->setMaxLength(static_cast<int>(qBound<qlonglong>(0, maxLength.toLongLong(), std::numeric_limits<int>::max())));
+        editor->setMaxLength(static_cast<int>(qBound(qlonglong{0}, maxLength.toLongLong(), qlonglong{std::numeric_limits<int>::max()})));
     const QVariant mask = index.data(MaskRole);
     if (mask.isValid())
         editor->setInputMask(mask.toString());
     const QVariant validator = index.data(ValidatorRole);
     if (validator.isValid()) {
         // Owned by the editor, so that every edit does not leave one behind in the view.
-        editor->setValidator(new QRegExpValidator(validatorExpression(validator.toString()), editor));
+        editor->setValidator(new QRegularExpressionValidator(validatorExpression(validator.toString()), editor));
     }
     return editor;
 }
@@ -243,8 +244,8 @@ void ZorvParamsModelDelegate::finishEditing(QObject *editor)
         emit commitData(widget);
     } catch (const std::exception &e) {
         // Shown over the dialog that owns the delegate; the editor still closes.
-        QMessageBox::critical(qobject_cast<QWidget *>(parent()), tr("Ошибка изменения параметра"),
-                              QString::fromUtf8(e.what()), QMessageBox::Ok);
+        showMessage(qobject_cast<QWidget *>(parent()), QMessageBox::Critical, tr("Ошибка изменения параметра"),
+                    QString::fromUtf8(e.what()));
     }
     emit closeEditor(widget);
 }

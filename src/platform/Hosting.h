@@ -8,7 +8,7 @@ namespace platform {
 bool installPostedEventsHook();
 
 // Keeps this library loaded after the host unloads it, so the application object it created
-// and the hook stay valid. Runs once per process.
+// (whose argv lives here) and the hook stay valid. Runs once per process.
 void pinLibrary();
 
 } // namespace platform

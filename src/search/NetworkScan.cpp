@@ -1,5 +1,7 @@
 #include "NetworkScan.h"
 
+#include "search/Cp866.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <QNetworkProxy>
 #include <QPair>
 #include <QSet>
-#include <QTextCodec>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -41,13 +42,6 @@ QString tr(const char *text)
 quint32 ipv4Of(const QString &address)
 {
     return QHostAddress(address).toIPv4Address();
-}
-
-QString decodeCp866(const QByteArray &bytes)
-{
-    if (QTextCodec *codec = QTextCodec::codecForName("cp866"))
-        return codec->toUnicode(bytes);
-    return QString::fromLatin1(bytes);
 }
 
 // Returns how many requests went out; the targets that refused one are told in one line.

@@ -479,7 +479,7 @@ void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
     selectItem(ui->cmbComFile, kept);
 }
 
-bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, long *result)
+bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result)
 {
     Q_UNUSED(result)
     try {

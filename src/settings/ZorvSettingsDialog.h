@@ -7,6 +7,7 @@
 #include "ListLoading.h"
 #include "LoadingNotice.h"
 #include "PressQueue.h"
+#include "platform/QtCompat.h"
 
 #include "driver/HandleExecutor.h"
 #include "driver/Settings.h"
@@ -74,7 +75,7 @@ public slots:
     void reject() override;
 
 protected:
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result) override;
 
 private:
     void fitToScreen();

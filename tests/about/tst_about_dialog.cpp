@@ -5,6 +5,8 @@
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
+#include <zorv10/zorv10_gui_version.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -125,7 +127,7 @@ void TestAboutDialog::showsVersions()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("О программе"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_driver"))->text(), driverText);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_gui"))->text(),
-             QStringLiteral("Графическая библиотека драйвера ККТ\n10.10.8.0"));
+             QStringLiteral("Графическая библиотека драйвера ККТ\n" ZORV10_GUI_VERSION));
     const QLabel *site = dialog.findChild<QLabel *>(QStringLiteral("link_1"));
     QVERIFY(site->text().contains(QStringLiteral("href=\"%1\"").arg(WebSite)));
     QVERIFY(site->openExternalLinks());

@@ -60,6 +60,16 @@ void TestBenchTable::judgesTheFigures_data()
         << QStringList{"a|10.00 ms|9.00 ms|1.010|1.110|<= 1.30|yes",
                        "bench_x: no figure reported (exit 3)|-|-|-|-|-|NO"}
         << 1;
+    QTest::newRow("a zero baseline measured nothing")
+        << QStringList{figure("a", "10.00 ms", "0.00 ms", "0.000", "0.000", "<= 1.30", "yes")}
+        << QStringList{"a|10.00 ms|0.00 ms|0.000|0.000|<= 1.30|NO (baseline missing or zero)"} << 1;
+    QTest::newRow("a baseline the program could not measure")
+        << QStringList{figure("a", "10.00 ms", "missing", "1.000", "1.000", "<= 1.30", "NO")}
+        << QStringList{"a|10.00 ms|missing|1.000|1.000|<= 1.30|NO (baseline missing or zero)"} << 1;
+    QTest::newRow("a baseline missing from one of two runs")
+        << QStringList{figure("a", "10.00 ms", "9.00 ms", "1.100", "1.110", "<= 1.30", "yes"),
+                       figure("a", "10.00 ms", "-", "1.000", "1.000", "<= 1.30", "yes")}
+        << QStringList{"a|10.00 ms|9.00 ms|1.000|1.055|<= 1.30|NO (baseline missing or zero)"} << 1;
     QTest::newRow("a program's own verdict of a missed goal stands")
         << QStringList{figure("a", "10.00 ms", "9.00 ms", "1.010", "1.110", "<= 1.30", "NO")}
         << QStringList{"a|10.00 ms|9.00 ms|1.010|1.110|<= 1.30|NO"} << 1;

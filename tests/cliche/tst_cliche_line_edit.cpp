@@ -2,6 +2,8 @@
 #include "cliche/ZorvClicheLineEdit.h"
 #include "support/ModalDriver.h"
 
+#include <QMessageBox>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -159,6 +161,7 @@ private slots:
     void insertsNumberMarks();
     void pictureReplacesTheLine_data();
     void pictureReplacesTheLine();
+    void pictureTooLongForTheLineIsRefused();
 
 private:
     static std::unique_ptr<ZorvClicheLineEdit> allFlagsEditor(const QVariant &maxLength);
@@ -341,8 +344,34 @@ void TestClicheLineEdit::pictureReplacesTheLine_data()
     QTest::newRow("line without a tag") << absent << "Hello" << 0 << "rbLeft" << 5 << "rbPixel" << "¶5,0¶";
     QTest::newRow("pixel offset kept") << absent << "¶7,15¶" << 7 << "rbPixel" << 7 << "rbPixel" << "¶7,15¶";
     QTest::newRow("cancelled") << absent << "Hello" << 0 << "rbLeft" << 0 << "" << "Hello";
-    QTest::newRow("tag longer than the maximum length is left out")
-        << QVariant(8) << "Hi" << 0 << "rbLeft" << 2 << "rbCenter" << "Hi";
+}
+
+// A tag that the line cannot hold whole is refused with a word, never put in cut or dropped
+// without one.
+void TestClicheLineEdit::pictureTooLongForTheLineIsRefused()
+{
+    auto edit = allFlagsEditor(QVariant(8));
+    edit->setText(QStringLiteral("Hi"));
+
+    Seen seen;
+    ModalDriver::SeenBox refusal;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
+    ModalDriver::whenModal({answerPicture(&seen, 2, QStringLiteral("rbCenter")), [&](QWidget *modal) {
+                                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                                    icon = box->icon();
+                                    format = box->textFormat();
+                                }
+                                ModalDriver::recordAndClick(&refusal, QStringLiteral("OK"))(modal);
+                            }});
+    QVERIFY(chooseEntry(edit.get(), Picture));
+    QVERIFY(ModalDriver::allActionsRun());
+    QCOMPARE(refusal.title, Picture);
+    QCOMPARE(refusal.text, QStringLiteral("Тег изображения ¶2,center¶ (10 симв.) не помещается в строку клише длиной "
+                                          "не более 8 симв.; строка не изменена."));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(edit->text(), QStringLiteral("Hi"));
 }
 
 void TestClicheLineEdit::pictureReplacesTheLine()

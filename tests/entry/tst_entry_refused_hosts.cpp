@@ -4,12 +4,12 @@
 
 #include "entry/StderrCapture.h"
 #include "platform/DisplayAvailability.h"
+#include "platform/QtCompat.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,7 +74,7 @@ QString pluginFolder(bool withWayland)
 // Whether Qt's own plug-in folder has a Wayland plug-in, which no environment can hide.
 bool systemHasWaylandPlugin()
 {
-    const QDir platforms(QLibraryInfo::location(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    const QDir platforms(platform::qtInstallPath(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
 }
 

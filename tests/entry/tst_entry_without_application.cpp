@@ -1,6 +1,7 @@
 // The entry point in a host without Qt: it makes the application object once and reuses it.
 #include <zorv10/zorv10_gui.h>
 
+#include "platform/QtCompat.h"
 #include "support/HostWithoutQt.h"
 #include "support/SimWorld.h"
 
@@ -40,7 +41,7 @@ int main()
     check(libzorv_gui_show_properties(world.handle(), 2, nullptr, "") == 0, "ОК returns 0");
     QCoreApplication *first = QCoreApplication::instance();
     check(qobject_cast<QApplication *>(first) != nullptr, "the first call made a QApplication");
-    check(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling), "high-DPI scaling is on");
+    check(platform::highDpiScalingEnabled(), "high-DPI scaling is on");
 
     clickWhenShown("pbtnCancel");
     check(libzorv_gui_show_properties(world.handle(), 0, nullptr, "") == 1, "Отмена returns 1");

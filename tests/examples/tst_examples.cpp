@@ -58,6 +58,8 @@ QProcessEnvironment hostEnvironment(const QString &runtimeDir)
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No session bus, also when the test is run by hand: on the X display Qt would start one.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral(ZORV_SESSION_BUS_ADDRESS));
     env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
     env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
     if (!sanitizeFlags().isEmpty()) {
@@ -86,6 +88,9 @@ private slots:
     void packageVersion();
     void hosts_data();
     void hosts();
+    void hostUnloadingTheLibrary();
+    void stuckHostIsEnded_data();
+    void stuckHostIsEnded();
     void debianPackages_data();
     void debianPackages();
     void hostOnPackages();
@@ -112,7 +117,9 @@ private:
 QStringList ExamplesTest::cmakeConfigure(const QString &source, const QString &binary) const
 {
     QStringList args{QStringLiteral("-S"), source, QStringLiteral("-B"), binary, QStringLiteral("-G"),
-                     QStringLiteral("Ninja"), QStringLiteral("-DCMAKE_PREFIX_PATH=") + stage()};
+                     QStringLiteral("Ninja"), QStringLiteral("-DCMAKE_PREFIX_PATH=") + stage(),
+                     // This build's variant of the library: the Qt host's Qt, the C hosts' pkg-config name.
+                     QStringLiteral("-DZORV_QT_MAJOR=%1").arg(ZORV_QT_MAJOR), QStringLiteral("-DZORV_GUI_PC=" ZORV_GUI_NAME)};
     if (!sanitizeFlags().isEmpty()) {
         for (const char *var : {"CMAKE_C_FLAGS", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"})
             args << QStringLiteral("-D%1=%2").arg(QLatin1String(var), sanitizeFlags());
@@ -150,9 +157,13 @@ void ExamplesTest::buildExamples()
         scripts[name] = QStringLiteral("'%1' %2 && '%1' --build '%3'").arg(cmake, configure.join(QLatin1Char(' ')), binary);
     }
     scripts[QStringLiteral("host-cc")] =
-        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags --libs zorv10_gui zorv10_sim)")
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags --libs " ZORV_GUI_NAME " zorv10_sim)")
             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("host-cc")),
                  QStringLiteral(ZORV_SOURCE_DIR "/examples/host/host.c"));
+    scripts[QStringLiteral("unloading-host")] =
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui zorv10_sim) $(pkg-config --libs zorv10_sim) -ldl")
+            .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("unloading-host")),
+                 QStringLiteral(ZORV_SOURCE_DIR "/tests/examples/unloading_host.c"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
@@ -181,20 +192,24 @@ void ExamplesTest::installedFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("linksTo");
     const QString lib = QStringLiteral(ZORV_LIBDIR "/");
-    const QString full = QStringLiteral("libzorv10_gui.so." ZORV_VERSION);
-    const QString soname = QStringLiteral("libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    const QString include = QStringLiteral(ZORV_GUI_INCLUDEDIR "/zorv10/");
+    const QString full = QStringLiteral("lib" ZORV_GUI_NAME ".so." ZORV_VERSION);
+    const QString soname = QStringLiteral("lib" ZORV_GUI_NAME ".so.%1").arg(ZORV_VERSION_MAJOR);
     QTest::newRow("library") << lib + full << QString();
     QTest::newRow("soname link") << lib + soname << full;
-    QTest::newRow("link for the linker") << lib + QStringLiteral("libzorv10_gui.so") << soname;
-    QTest::newRow("driver core interface") << QStringLiteral("include/zorv10/libzorv10.h") << QString();
-    QTest::newRow("entry point") << QStringLiteral("include/zorv10/zorv10_gui.h") << QString();
-    QTest::newRow("version header") << QStringLiteral("include/zorv10/zorv10_gui_version.h") << QString();
-    QTest::newRow("cmake package") << lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfig.cmake") << QString();
-    QTest::newRow("cmake package version") << lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfigVersion.cmake") << QString();
-    QTest::newRow("pkg-config library") << lib + QStringLiteral("pkgconfig/zorv10_gui.pc") << QString();
+    QTest::newRow("link for the linker") << lib + QStringLiteral("lib" ZORV_GUI_NAME ".so") << soname;
+    QTest::newRow("entry point") << include + QStringLiteral("zorv10_gui.h") << QString();
+    QTest::newRow("version header") << include + QStringLiteral("zorv10_gui_version.h") << QString();
+    QTest::newRow("cmake package") << lib + QStringLiteral("cmake/" ZORV_GUI_NAME "/" ZORV_GUI_NAME "Config.cmake") << QString();
+    QTest::newRow("cmake package version")
+        << lib + QStringLiteral("cmake/" ZORV_GUI_NAME "/" ZORV_GUI_NAME "ConfigVersion.cmake") << QString();
+    QTest::newRow("pkg-config library") << lib + QStringLiteral("pkgconfig/" ZORV_GUI_NAME ".pc") << QString();
     QTest::newRow("pkg-config simulation") << lib + QStringLiteral("pkgconfig/zorv10_sim.pc") << QString();
     QTest::newRow("simulated driver core") << lib + QStringLiteral("zorv10-sim/libzorv10.so") << QString();
+    QTest::newRow("simulated core's targets") << lib + QStringLiteral("cmake/zorv10_sim/zorv10_simTargets.cmake") << QString();
     QTest::newRow("simulation control") << QStringLiteral("include/zorv10-sim/zorv10_sim.h") << QString();
+    // The driver core's own header belongs to the driver core: only the stand-in has a copy.
+    QTest::newRow("driver core interface") << QStringLiteral("include/zorv10-sim/zorv10/libzorv10.h") << QString();
     QTest::newRow("network register") << QStringLiteral("bin/zorv10-netdevice") << QString();
     QTest::newRow("world format") << QStringLiteral("share/zorv10-sim/WORLD.md") << QString();
     QTest::newRow("example world") << QStringLiteral("share/zorv10-sim/worlds/example.json") << QString();
@@ -216,8 +231,8 @@ void ExamplesTest::sonames_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("soname");
-    QTest::newRow("library") << QStringLiteral(ZORV_LIBDIR "/libzorv10_gui.so." ZORV_VERSION)
-                             << QStringLiteral("libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    QTest::newRow("library") << QStringLiteral(ZORV_LIBDIR "/lib" ZORV_GUI_NAME ".so." ZORV_VERSION)
+                             << QStringLiteral("lib" ZORV_GUI_NAME ".so.%1").arg(ZORV_VERSION_MAJOR);
     // The simulated core stands for the real one: same name, but never where the real one is.
     QTest::newRow("simulated driver core") << QStringLiteral(ZORV_LIBDIR "/zorv10-sim/libzorv10.so")
                                            << QStringLiteral("libzorv10.so");
@@ -232,6 +247,7 @@ void ExamplesTest::sonames()
     QVERIFY2(r.exitCode == 0, qPrintable(r.describe()));
     QVERIFY2(r.out.contains(QStringLiteral("Library soname: [%1]").arg(soname)), qPrintable(r.out));
     QVERIFY2(!QFileInfo::exists(libdir() + QStringLiteral("/libzorv10.so")), "a driver core next to the library");
+    QVERIFY2(!QFileInfo::exists(stage(QStringLiteral("include/zorv10/libzorv10.h"))), "the driver core's header where a real one goes");
 }
 
 void ExamplesTest::versionMacros()
@@ -247,7 +263,7 @@ void ExamplesTest::versionMacros()
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
     const QString program = work(QStringLiteral("version"));
     const Run build = runProcess(QStringLiteral("/bin/sh"),
-                                 {QStringLiteral("-c"), QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui)")
+                                 {QStringLiteral("-c"), QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags " ZORV_GUI_NAME ")")
                                                             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), program, source)},
                                  env, 60000);
     QVERIFY2(build.exitCode == 0, qPrintable(build.describe()));
@@ -276,8 +292,9 @@ void ExamplesTest::packageVersion()
     QVERIFY(QDir().mkpath(dir));
     QFile file(dir + QStringLiteral("/CMakeLists.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(find LANGUAGES NONE)\n"
-                              "find_package(zorv10_gui %1 REQUIRED COMPONENTS sim)\n"
+    // With a language, as a host's project has, CMake also looks in the multiarch directories.
+    file.write(QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(find LANGUAGES C)\n"
+                              "find_package(" ZORV_GUI_NAME " %1 REQUIRED COMPONENTS sim)\n"
                               "if(NOT TARGET zorv10::gui OR NOT TARGET zorv10::sim)\n"
                               "  message(FATAL_ERROR \"targets missing\")\nendif()\n")
                    .arg(requested)
@@ -362,6 +379,48 @@ void ExamplesTest::hosts()
     }
 }
 
+// A host that loads the library for each dialog and unloads it after: the application object the
+// first call made outlives the unloading, so the library stays loaded and serves the second call.
+void ExamplesTest::hostUnloadingTheLibrary()
+{
+    const Run &built = m_builds[QStringLiteral("unloading-host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    const QString library = libdir() + QStringLiteral("/libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    const Run r = runProcess(work(QStringLiteral("unloading-host")), {library},
+                             drivenHostEnvironment(QStringLiteral("pbtnCancel,pbtnCancel")), 90000);
+    checkHostRun(r, 1, false);
+    QCOMPARE(r.out, QStringLiteral("result: 1\nloaded after dlclose: yes\nresult: 1\nloaded after dlclose: yes\n"));
+}
+
+// The host driver ends a host that does not end after its steps, or whose next step finds
+// nothing to act on, naming what it waited for and the windows still up.
+void ExamplesTest::stuckHostIsEnded_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("message");
+    const QString dialog = QStringLiteral("windows up: ZorvSettingsDialog \"Свойства\"");
+    QTest::newRow("a last step that does not end the host")
+        << QStringLiteral("leIPAddress=127.0.0.2")
+        << QStringLiteral("host driver: the host is still up 1 s after the last step \"leIPAddress\"; ") + dialog;
+    QTest::newRow("a step with nothing to act on")
+        << QStringLiteral("leIPAddress=127.0.0.2,pbtnNoSuchButton,pbtnOk")
+        << QStringLiteral("host driver: nothing to act on for the step \"pbtnNoSuchButton\" in 1 s; ") + dialog;
+}
+
+void ExamplesTest::stuckHostIsEnded()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, message);
+    const Run &built = m_builds[QStringLiteral("host")];
+    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    QProcessEnvironment env = drivenHostEnvironment(steps);
+    env.insert(QStringLiteral("ZORV_HOST_QUIET_SECONDS"), QStringLiteral("1"));
+    const Run r = runProcess(work(QStringLiteral("build-host/zorv10_demo_host")), {}, env, 60000);
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
+    QVERIFY2(r.err.split(QLatin1Char('\n')).contains(message), qPrintable(r.describe()));
+    QVERIFY2(!r.out.contains(QStringLiteral("result:")), qPrintable(r.describe()));
+}
+
 void ExamplesTest::checkHostRun(const Run &r, int result, bool printsSettings)
 {
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
@@ -392,25 +451,27 @@ void ExamplesTest::debianPackages_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("notFiles");
     const QString lib = QStringLiteral("./usr/" ZORV_LIBDIR "/");
+    const QString include = QStringLiteral("./usr/" ZORV_GUI_INCLUDEDIR "/zorv10/");
+    const QString cmake = lib + QStringLiteral("cmake/" ZORV_GUI_NAME "/" ZORV_GUI_NAME);
+    const QString library = lib + QStringLiteral("lib" ZORV_GUI_NAME ".so");
     const QString major = QString::number(ZORV_VERSION_MAJOR);
-    QTest::newRow("library") << QStringLiteral("libzorv10-gui") + major << QStringLiteral("libqt5widgets5")
-                             << QStringList{lib + QStringLiteral("libzorv10_gui.so." ZORV_VERSION),
-                                            lib + QStringLiteral("libzorv10_gui.so.") + major,
-                                            QStringLiteral("./usr/share/doc/libzorv10-gui") + major + QStringLiteral("/copyright")}
-                             << QStringList{lib + QStringLiteral("libzorv10_gui.so"), QStringLiteral("./usr/include/")};
+    QTest::newRow("library") << QStringLiteral(ZORV_DEB_LIB) << QStringLiteral("libqt%1widgets").arg(ZORV_QT_MAJOR)
+                             << QStringList{library + QStringLiteral("." ZORV_VERSION), library + QLatin1Char('.') + major,
+                                            QStringLiteral("./usr/share/doc/" ZORV_DEB_LIB "/copyright")}
+                             << QStringList{library, QStringLiteral("./usr/include/")};
     QTest::newRow("development files")
-        << QStringLiteral("libzorv10-gui-dev") << QStringLiteral("libzorv10-gui") + major + QStringLiteral(" (= " ZORV_VERSION ")")
-        << QStringList{lib + QStringLiteral("libzorv10_gui.so"), QStringLiteral("./usr/include/zorv10/zorv10_gui.h"),
-                       QStringLiteral("./usr/include/zorv10/libzorv10.h"), QStringLiteral("./usr/include/zorv10/zorv10_gui_version.h"),
-                       lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfig.cmake"),
-                       lib + QStringLiteral("cmake/zorv10_gui/zorv10_guiConfigVersion.cmake"),
-                       lib + QStringLiteral("pkgconfig/zorv10_gui.pc")}
-        << QStringList{lib + QStringLiteral("libzorv10_gui.so." ZORV_VERSION), lib + QStringLiteral("zorv10-sim/")};
+        << QStringLiteral(ZORV_DEB_DEV) << QStringLiteral(ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")
+        << QStringList{library, include + QStringLiteral("zorv10_gui.h"), include + QStringLiteral("zorv10_gui_version.h"),
+                       cmake + QStringLiteral("Config.cmake"), cmake + QStringLiteral("ConfigVersion.cmake"),
+                       lib + QStringLiteral("pkgconfig/" ZORV_GUI_NAME ".pc")}
+        << QStringList{library + QStringLiteral("." ZORV_VERSION), lib + QStringLiteral("zorv10-sim/"),
+                       QStringLiteral("./usr/include/zorv10/libzorv10.h")};
     QTest::newRow("simulated driver core")
         << QStringLiteral("zorv10-sim") << QStringLiteral("libjsoncpp")
         << QStringList{lib + QStringLiteral("zorv10-sim/libzorv10.so"), QStringLiteral("./usr/bin/zorv10-netdevice"),
                        QStringLiteral("./usr/share/zorv10-sim/WORLD.md"), QStringLiteral("./usr/share/zorv10-sim/worlds/example.json"),
-                       lib + QStringLiteral("pkgconfig/zorv10_sim.pc"), lib + QStringLiteral("cmake/zorv10_gui/zorv10_simTargets.cmake")}
+                       QStringLiteral("./usr/include/zorv10-sim/zorv10/libzorv10.h"),
+                       lib + QStringLiteral("pkgconfig/zorv10_sim.pc"), lib + QStringLiteral("cmake/zorv10_sim/zorv10_simTargets.cmake")}
         << QStringList{lib + QStringLiteral("libzorv10.so"), QStringLiteral("./usr/include/zorv10/")};
 }
 
@@ -436,7 +497,7 @@ void ExamplesTest::debianPackages()
                                   env, 30000);
     QVERIFY2(fields.exitCode == 0, qPrintable(fields.describe()));
     QVERIFY2(fields.out.contains(QStringLiteral("Package: ") + package + QLatin1Char('\n')), qPrintable(fields.out));
-    QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_VERSION "\n")), qPrintable(fields.out));
+    QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_DEB_VERSION "\n")), qPrintable(fields.out));
     QVERIFY2(fields.out.contains(depends), qPrintable(fields.out));
 
     const Run contents = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, env, 30000);
@@ -473,7 +534,7 @@ void ExamplesTest::makePackages()
 
 QString ExamplesTest::packageFile(const QString &package) const
 {
-    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_VERSION));
+    return QStringLiteral("%1/%2_%3_amd64.deb").arg(work(QStringLiteral("dist")), package, QStringLiteral(ZORV_DEB_VERSION));
 }
 
 // The packages hold all a host needs: unpacked into an empty root, the Qt host builds against
@@ -484,9 +545,7 @@ void ExamplesTest::hostOnPackages()
     if (QTest::currentTestFailed())
         return;
     const QString root = work(QStringLiteral("root"));
-    const QString major = QString::number(ZORV_VERSION_MAJOR);
-    for (const QString &package : {QStringLiteral("libzorv10-gui") + major, QStringLiteral("libzorv10-gui-dev"),
-                                   QStringLiteral("zorv10-sim")}) {
+    for (const QString &package : {QStringLiteral(ZORV_DEB_LIB), QStringLiteral(ZORV_DEB_DEV), QStringLiteral("zorv10-sim")}) {
         const Run unpack = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), packageFile(package), root},
                                       QProcessEnvironment::systemEnvironment(), 30000);
         QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.describe()));

@@ -59,6 +59,19 @@ inline bool mappingArrived(QWidget *dialog)
     }, 10000);
 }
 
+// Calls of the driver core made on this (the GUI) thread, or untraced by thread (the trace
+// names threads once zorvsim_set_trace_threads(1) was called).
+inline QStringList callsOnGuiThread(const QStringList &calls)
+{
+    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
+    QStringList onGui;
+    for (const QString &call : calls) {
+        if (call.endsWith(gui) || !call.contains(QLatin1String("[thread ")))
+            onGui << call;
+    }
+    return onGui;
+}
+
 // The value cell of a parameter, found through the tree the dialog shows, once its value has
 // been read (the dialog reads off the GUI thread, as a user sees the cell fill in).
 inline QModelIndex valueIndex(QWidget *dialog, int number)

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -356,10 +356,10 @@ void TestParamsDelegate::string_ipv4ThroughTheView()
 void TestParamsDelegate::string_otherValidatorIsThePattern()
 {
     auto *edit = qobject_cast<QLineEdit *>(startEditing(Letters));
-    auto *validator = qobject_cast<const QRegExpValidator *>(edit->validator());
+    auto *validator = qobject_cast<const QRegularExpressionValidator *>(edit->validator());
     QVERIFY(validator);
-    QCOMPARE(validator->regExp().pattern(), QStringLiteral("^[A-Z]{3}$"));
-    QCOMPARE(validator->regExp().caseSensitivity(), Qt::CaseSensitive);
+    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("^[A-Z]{3}$"));
+    QVERIFY(!(validator->regularExpression().patternOptions() & QRegularExpression::CaseInsensitiveOption));
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("xYZWQ"));
     QCOMPARE(edit->text(), QStringLiteral("YZW"));

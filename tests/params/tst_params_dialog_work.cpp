@@ -60,18 +60,6 @@ private:
     QTimer m_timer;
 };
 
-// Calls of the driver core made on this (the GUI) thread, or untraced by thread.
-QStringList callsOnGuiThread(const QStringList &calls)
-{
-    const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
-    QStringList onGui;
-    for (const QString &call : calls) {
-        if (call.endsWith(gui) || !call.contains(QLatin1String("[thread ")))
-            onGui << call;
-    }
-    return onGui;
-}
-
 bool allButtonsEnabled(QWidget *dialog)
 {
     for (const QString &name : {QStringLiteral("pbtnApply"), QStringLiteral("pbtnExport"), QStringLiteral("pbtnImport")}) {
@@ -268,7 +256,8 @@ void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow()
         QTRY_VERIFY(!model->isBusy());
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("leFilter")), QStringLiteral("11"));
     } else if (action == QLatin1String("close")) {
-        QTRY_VERIFY(model->isBusy());
+        // Closed once a read has begun: that one comes in, the rest are not made.
+        QTRY_VERIFY(!device.world.calls(QStringLiteral("libzorv_set_param_int")).filter(QStringLiteral("(65650, ")).isEmpty());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
     }

@@ -4,7 +4,9 @@
 #include "params/DeviceIdentity.h"
 #include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
+#include "params/ParamsMessages.h"
 #include "params/ProgressGuard.h"
+#include "params/StyledJsonWriter.h"
 #include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
 
@@ -16,9 +18,11 @@
 #include "ParamsDialogTest.h"
 
 #include <json/value.h>
+#include <json/writer.h>
 
-#include <QBuffer>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +36,17 @@
 #include <QTreeView>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Json::Value)
+
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -178,6 +192,39 @@ void clickImport(QWidget *dialog)
     QTest::mouseClick(button(dialog, QStringLiteral("pbtnImport")), Qt::LeftButton);
 }
 
+// Root passes over file permissions; without the capabilities that let it, this thread meets
+// them as any user does, for as long as the object lives.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        syscall(SYS_capget, &m_header, m_saved);
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &m_header, lowered);
+    }
+    ~WithoutPermissionOverride() { syscall(SYS_capset, &m_header, m_saved); }
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+};
+
+// What the import says once it has stored what it took, by how many parameters it changed.
+QString importedNotice(int count)
+{
+    if (count == 0)
+        return QStringLiteral("Ни один параметр не изменён: в файле нет принятых значений, отличных от текущих");
+    if (count == 1)
+        return QStringLiteral("Импортирован 1 параметр; он будет записан в устройство кнопкой «Сохранить и выйти»");
+    if (count == 2)
+        return QStringLiteral("Импортировано 2 параметра; они будут записаны в устройство кнопкой «Сохранить и выйти»");
+    return QStringLiteral("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -274,11 +321,22 @@ private slots:
     void cancelledOrFailedExportKeepsOldFile_data();
     void cancelledOrFailedExportKeepsOldFile();
     void cancelledImportChangesNothing();
+    void closingTheWindowStopsTheExport();
     void progressCancelOnlyWhenOffered_data();
     void progressCancelOnlyWhenOffered();
 
     void csvWriterQuotesEveryField_data();
     void csvWriterQuotesEveryField();
+    void jsonWriterWritesTheStyledWritersBytes_data();
+    void jsonWriterWritesTheStyledWritersBytes();
+    void russianPluralForms_data();
+    void russianPluralForms();
+
+    void filesCallNoDriverOnTheGuiThread();
+    void longListShowsItsFirstLines();
+    void longListOfLocalSettingsShowsItsFirstLines();
+    void exportWhereNoTemporaryFileCanBeMade_data();
+    void exportWhereNoTemporaryFileCanBeMade();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -392,7 +450,7 @@ void TestParamsFiles::exportWritesExpectedFile()
     } else {
         QVERIFY(written.startsWith("\"3\",\"Звук\",\"1\"\n"));
         QVERIFY(written.contains("\"Say \"\"hi\"\", world\""));
-        QVERIFY(written.contains("\n\"12\",\"Запрещённый\",\"0\"\n"));       // refused, yet present
+        QVERIFY(written.contains("\n\"12\",\"Запрещённый\",\"\"\n"));        // refused: present, empty, never 0
         QVERIFY(written.contains("\n\"14\",\"Запрещённая строка\",\"\"\n"));
         QVERIFY(!written.contains('\r'));
     }
@@ -410,11 +468,22 @@ void TestParamsFiles::jsonHasInfoOnlyWhenDeviceAnswersNoParameter()
     QCOMPARE(written.keys(), QStringList{QStringLiteral("info")});
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), ParameterCount);
 
-    // The CSV export still has a row for every parameter, with empty values.
+    // The CSV export still has a row for every parameter, with empty values (a number the
+    // device would not give is not 0).
     const QByteArray csv = contents(exportFile(&dialog, ExportCsv, QStringLiteral("export.csv")));
     QCOMPARE(csv.count('\n'), ParameterCount);
-    QVERIFY(csv.startsWith("\"3\",\"Звук\",\"0\"\n\"10\",\"Десять\",\"0\"\n"));
+    QVERIFY(csv.startsWith("\"3\",\"Звук\",\"\"\n\"10\",\"Десять\",\"\"\n"));
     QVERIFY(csv.contains("\"4\",\"Текст\",\"\"\n"));
+    QVERIFY(!csv.contains("\"0\""));
+
+    // What the export wrote, the import takes: with nothing in it, it changes nothing.
+    ModalDriver::SeenBox notice;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(path(QStringLiteral("export.json"))),
+                        ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))},
+                       [&] { clickImport(&dialog); }),
+             QStringList());
+    QCOMPARE(notice.title, QStringLiteral("Импорт настроек"));
+    QCOMPARE(notice.text, importedNotice(0));
 }
 
 void TestParamsFiles::deviceQueryFailureIsShown_data()
@@ -535,7 +604,11 @@ void TestParamsFiles::importOfOwnExportChangesNothing()
     HandleExecutor dialogExecutor(device.handle());
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
-    QCOMPARE(answering({ModalDriver::answerFileDialog(file)}, [&] { clickImport(&dialog); }), QStringList());
+    ModalDriver::SeenBox notice;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(file), ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))},
+                       [&] { clickImport(&dialog); }),
+             QStringList());
+    QCOMPARE(notice.text, importedNotice(0));
     QCOMPARE(shown(&dialog, 2).toString(), QStringLiteral("Да"));
 
     // Nothing was marked: saving writes nothing and only commits.
@@ -570,6 +643,7 @@ void TestParamsFiles::importAsksAboutOtherModel()
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 62}, \"params\": {\"10\": 99, \"3\": 0}}"));
 
     ModalDriver::SeenBox box;
+    ModalDriver::SeenBox notice;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QCOMPARE(answering({ModalDriver::answerFileDialog(file),
                         [&](QWidget *modal) {
@@ -581,9 +655,11 @@ void TestParamsFiles::importAsksAboutOtherModel()
                             } else {
                                 ModalDriver::recordAndClick(&box, answer)(modal);
                             }
-                        }},
+                        },
+                        ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))},
                        [&] { clickImport(&dialog); }),
              QStringList());
+    QCOMPARE(notice.text, imported ? importedNotice(2) : QString());
 
     QCOMPARE(box.title, QStringLiteral("Внимание!"));
     if (!answer.isEmpty()) {
@@ -611,7 +687,11 @@ void TestParamsFiles::importSkipsWhatTheDeviceRefuses()
     dialog.show();
     const QString file = path(QStringLiteral("refused.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"12\": 77, \"14\": \"y\", \"10\": 11}}"));
-    QCOMPARE(answering({ModalDriver::answerFileDialog(file)}, [&] { clickImport(&dialog); }), QStringList());
+    ModalDriver::SeenBox notice;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(file), ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))},
+                       [&] { clickImport(&dialog); }),
+             QStringList());
+    QCOMPARE(notice.text, importedNotice(1));
     QCOMPARE(shown(&dialog, 10).toInt(), 11);
     QVERIFY(!shown(&dialog, 12).isValid());
 
@@ -649,7 +729,7 @@ void TestParamsFiles::importRefusesWhatIsNoParametersFile_data()
         << notJson;
     QTest::newRow("top level an array") << QByteArray("[{\"info\": {\"Model\": 61}, \"params\": {\"3\": 0}}]")
                                         << QStringLiteral("верхний уровень не объект JSON");
-    QTest::newRow("no params") << QByteArray("{\"info\": {\"Model\": 61}}")
+    QTest::newRow("neither info nor params") << QByteArray("{\"Model\": 61}")
                                << QStringLiteral("в файле нет объекта \"params\"");
     QTest::newRow("params an array") << QByteArray("{\"info\": {\"Model\": 61}, \"params\": [0, 1]}")
                                      << QStringLiteral("в файле нет объекта \"params\"");
@@ -765,15 +845,17 @@ void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept()
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
-    QList<ModalDriver::Action> then;
-    if (!refused.isEmpty())
-        then << ModalDriver::recordAndClick(&box, QStringLiteral("OK"));
-    QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 61}, \"params\": " + params + "}", then), QStringList());
+    QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 61}, \"params\": " + params + "}",
+                         {ModalDriver::recordAndClick(&box, QStringLiteral("OK"))}),
+             QStringList());
 
-    if (!refused.isEmpty()) {
-        QCOMPARE(box.title, QStringLiteral("Импорт настроек"));
-        QCOMPARE(box.text, QStringLiteral("Следующие значения из файла не импортированы:\n") + refused.join(QLatin1Char('\n')));
-    }
+    // One box says what was taken and lists what was not.
+    QCOMPARE(box.title, QStringLiteral("Импорт настроек"));
+    if (refused.isEmpty())
+        QCOMPARE(box.text, importedNotice(writes));
+    else
+        QCOMPARE(box.text, importedNotice(writes) + QStringLiteral("\n\nСледующие значения из файла не импортированы:\n")
+                               + refused.join(QLatin1Char('\n')));
     QCOMPARE(::shown(&dialog, number), shown);
     if (params.contains("\"28\": 8"))
         QCOMPARE(::shown(&dialog, 28).toInt(), 8);
@@ -818,6 +900,8 @@ void TestParamsFiles::importAsksTheChangeWarning()
     QList<ModalDriver::Action> then;
     if (!answer.isEmpty())
         then << ModalDriver::recordAndClick(&box, answer);
+    ModalDriver::SeenBox notice;
+    then << ModalDriver::recordAndClick(&notice, QStringLiteral("OK"));
     const QByteArray file = "{\"info\": {\"Model\": 61}, \"params\": {\"" + QByteArray::number(number) + "\": "
         + QByteArray::number(value) + ", \"28\": 8}}";
     QCOMPARE(importBytes(&dialog, file, then), QStringList());
@@ -852,8 +936,10 @@ void TestParamsFiles::importReadsModelAsUnsigned()
     ZorvParamsDialog dialog(dialogExecutor);
     dialog.show();
     ModalDriver::SeenBox box;
+    ModalDriver::SeenBox notice;
     QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 4294967295}, \"params\": {\"10\": 11}}",
-                         {ModalDriver::recordAndClick(&box, QStringLiteral("Да"))}),
+                         {ModalDriver::recordAndClick(&box, QStringLiteral("Да")),
+                          ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))}),
              QStringList());
     QCOMPARE(box.title, QStringLiteral("Внимание!"));
     QCOMPARE(shown(&dialog, 10).toInt(), 11);
@@ -917,7 +1003,7 @@ void TestParamsFiles::exportListsUnreadParameters_data()
     const QString unread = QStringLiteral("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n"
                                           "- Запрещённый (12)\n- Запрещённая строка (14)\n\n");
     QTest::newRow("JSON") << ExportJson << true << unread + QStringLiteral("Их нет в файле.");
-    QTest::newRow("CSV") << ExportCsv << true << unread + QStringLiteral("В файле их значения пусты или равны 0.");
+    QTest::newRow("CSV") << ExportCsv << true << unread + QStringLiteral("В файле их значения пусты.");
     QTest::newRow("JSON, every read answered") << ExportJson << false << QString();
     QTest::newRow("CSV, every read answered") << ExportCsv << false << QString();
 }
@@ -1034,8 +1120,8 @@ void TestParamsFiles::progressShowsOnSlowDevice()
             // their own under a second progress window.
             tree(&dialog)->expandAll();
         }};
-    if (entry >= 0)
-        actions << ModalDriver::recordAndClick(&unread, QStringLiteral("OK"));
+    // The export's notice of the two parameters the device refuses, the import's of what it took.
+    actions << ModalDriver::recordAndClick(&unread, QStringLiteral("OK"));
     const QStringList unexpected =
         answering(actions, [&] { entry < 0 ? clickImport(&dialog) : triggerExport(&dialog, entry); });
     zorvsim_set_delay("libzorv_read_device_setting", 0);
@@ -1152,6 +1238,30 @@ void TestParamsFiles::cancelledImportChangesNothing()
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
 }
 
+// Closed while the export reads, the window stops the reading at the next parameter: no file,
+// no message over a window that is gone.
+void TestParamsFiles::closingTheWindowStopsTheExport()
+{
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    zorvsim_set_delay("libzorv_read_device_setting", 100);
+    const QString file = path(QStringLiteral("closed.json"));
+    const QStringList unexpected = answering({[&](QWidget *modal) {
+                                                  ModalDriver::answerFileDialog(file)(modal);
+                                                  QTimer::singleShot(250, &dialog, &QDialog::reject);
+                                              }},
+                                             [&] { triggerExport(&dialog, ExportJson); });
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+
+    QCOMPARE(unexpected, QStringList());
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size() < ParameterCount);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
 void TestParamsFiles::progressCancelOnlyWhenOffered_data()
 {
     QTest::addColumn<bool>("offered");
@@ -1176,6 +1286,8 @@ void TestParamsFiles::progressCancelOnlyWhenOffered()
     auto *window = parent.findChild<QProgressDialog *>();
     QVERIFY(window);
     QVERIFY(window->isVisible());
+    // What the user sees before pressing a key.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(ModalDriver::findButton(window, QStringLiteral("Отмена")) != nullptr, offered);
 
     if (escape)
@@ -1195,8 +1307,8 @@ void TestParamsFiles::csvWriterQuotesEveryField_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("no rows writes nothing") << QList<QStringList>() << ',' << '"' << QByteArray();
-    QTest::newRow("numbers quoted too") << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}} << ',' << '"'
-                                        << QByteArray("\"1\",\"2\"\n");
+    QTest::newRow("numbers quoted too") << QList<QStringList>{{QStringLiteral("1"), QStringLiteral("-2")}} << ',' << '"'
+                                        << QByteArray("\"1\",\"-2\"\n");
     QTest::newRow("quotes doubled, separators and line breaks kept")
         << QList<QStringList>{{QStringLiteral("a\"b"), QStringLiteral("c,d"), QStringLiteral("e\nf")}, {QString()}}
         << ',' << '"' << QByteArray("\"a\"\"b\",\"c,d\",\"e\nf\"\n\"\"\n");
@@ -1214,13 +1326,308 @@ void TestParamsFiles::csvWriterQuotesEveryField()
     QFETCH(char, delimiter);
     QFETCH(QByteArray, expected);
 
-    CsvStringData data;
-    for (const QStringList &row : rows)
-        data.addRow(row);
-    QBuffer buffer;
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QVERIFY(CsvWriter::write(&buffer, data, separator, delimiter));
-    QCOMPARE(buffer.data(), expected);
+    CsvText csv(separator, delimiter);
+    for (const QStringList &row : rows) {
+        for (const QString &field : row)
+            csv.addField(field);
+        csv.endRow();
+    }
+    QCOMPARE(csv.bytes(), expected);
+}
+
+namespace {
+
+// Writes an object of objects and scalars as the export does, member by member.
+void writeThrough(StyledJsonWriter &writer, const Json::Value &value)
+{
+    switch (value.type()) {
+    case Json::objectValue:
+        writer.beginObject();
+        for (const std::string &name : value.getMemberNames()) {
+            writer.name(name);
+            writeThrough(writer, value[name]);
+        }
+        writer.endObject();
+        break;
+    case Json::intValue:
+        writer.value(static_cast<std::int64_t>(value.asInt64()));
+        break;
+    case Json::uintValue:
+        writer.value(static_cast<std::uint64_t>(value.asUInt64()));
+        break;
+    case Json::realValue:
+        writer.value(value.asDouble());
+        break;
+    case Json::booleanValue:
+        writer.value(value.asBool());
+        break;
+    default: {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        value.getString(&begin, &end);
+        writer.value(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    }
+    }
+}
+
+} // namespace
+
+void TestParamsFiles::jsonWriterWritesTheStyledWritersBytes_data()
+{
+    QTest::addColumn<QVector<Json::Value>>("values"); // each the value of a member "1", "2", ...
+
+    const auto text = [](const char *bytes, std::size_t size) { return Json::Value(bytes, bytes + size); };
+    QTest::newRow("texts with quotes and backslashes")
+        << QVector<Json::Value>{Json::Value("Say \"hi\""), Json::Value("C:\\path\\"), Json::Value(""), Json::Value("/")};
+    QTest::newRow("control characters") << QVector<Json::Value>{Json::Value("\b\f\n\r\t"), text("\x01\x1f\x7f", 3),
+                                                                text("a\0b", 3)};
+    QTest::newRow("Cyrillic and beyond the basic plane")
+        << QVector<Json::Value>{Json::Value("Кассир №1 «Главная»"), Json::Value("\xF0\x9F\x98\x80 ok"), Json::Value("ё")};
+    QTest::newRow("broken UTF-8 as jsoncpp reads it")
+        << QVector<Json::Value>{text("\x80", 1), text("a\xD0", 2), text("\xE2\x82", 2), text("\xC0\xAF", 2),
+                                text("\xED\xA0\x80", 3), text("\xF8\x88", 2), text("\xFF", 1)};
+    QTest::newRow("big and negative integers")
+        << QVector<Json::Value>{Json::Value(0), Json::Value(-1), Json::Value(Json::Int64(INT64_MIN)),
+                                Json::Value(Json::Int64(INT64_MAX)), Json::Value(Json::UInt64(UINT64_MAX)),
+                                Json::Value(Json::UInt(4294967295u)), Json::Value(INT32_MIN)};
+    QTest::newRow("doubles")
+        << QVector<Json::Value>{Json::Value(0.0), Json::Value(-0.0), Json::Value(1.5), Json::Value(12.9), Json::Value(-3.7),
+                                Json::Value(0.1), Json::Value(1e300), Json::Value(-1e-300), Json::Value(100.0),
+                                Json::Value(std::nan("")), Json::Value(HUGE_VAL), Json::Value(-HUGE_VAL)};
+    QTest::newRow("booleans") << QVector<Json::Value>{Json::Value(true), Json::Value(false)};
+    Json::Value nested(Json::objectValue);
+    nested["b"] = 1;
+    nested["a"]["z"] = "x";
+    nested["a"]["y"] = Json::Value(Json::objectValue);
+    QTest::newRow("objects, empty ones too") << QVector<Json::Value>{nested, Json::Value(Json::objectValue)};
+    QTest::newRow("no member at all") << QVector<Json::Value>{};
+}
+
+// The export writes its text itself: it must be the styled writer's to the byte.
+void TestParamsFiles::jsonWriterWritesTheStyledWritersBytes()
+{
+    QFETCH(QVector<Json::Value>, values);
+
+    Json::Value root(Json::objectValue);
+    for (int i = 0; i < values.size(); ++i)
+        root["v"][std::to_string(i + 1)] = values.at(i);
+    root["info"]["Name"] = "ЗОРВ_01";
+    StyledJsonWriter writer;
+    writeThrough(writer, root);
+    QCOMPARE(QByteArray::fromStdString(writer.take()), QByteArray::fromStdString(Json::StyledWriter().write(root)));
+}
+
+void TestParamsFiles::russianPluralForms_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("form"); // RussianPlural
+
+    for (int n : {1, 21, 101, 1001})
+        QTest::addRow("%d", n) << n << int(RussianPlural::One);
+    for (int n : {2, 3, 4, 22, 34, 102})
+        QTest::addRow("%d", n) << n << int(RussianPlural::Few);
+    for (int n : {0, 5, 11, 12, 13, 14, 15, 20, 25, 111, 112, 114})
+        QTest::addRow("%d", n) << n << int(RussianPlural::Many);
+}
+
+void TestParamsFiles::russianPluralForms()
+{
+    QFETCH(int, n);
+    QFETCH(int, form);
+    QCOMPARE(int(russianPlural(n)), form);
+}
+
+// Every driver call of the exports, the import and the save runs off the GUI thread.
+void TestParamsFiles::filesCallNoDriverOnTheGuiThread()
+{
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    // A fresh tree reads all again for the CSV export.
+    HandleExecutor secondExecutor(device.handle());
+    ZorvParamsDialog second(secondExecutor);
+    // Only the walks are traced: both trees are in before.
+    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(mappingArrived(&second));
+    SimWorld::clearTrace();
+    dialog.show();
+    zorvsim_set_trace_threads(1);
+    exportFile(&dialog, ExportJson, QStringLiteral("a.json"));
+    dialog.reject();
+    second.show();
+    exportFile(&second, ExportCsv, QStringLiteral("a.csv"));
+    QCOMPARE(importBytes(&second, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}",
+                         {ModalDriver::clickButtonText(QStringLiteral("OK"))}),
+             QStringList());
+    QCOMPARE(answering({}, [&] { QTest::mouseClick(button(&second, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+    zorvsim_set_trace_threads(0);
+
+    QVERIFY(!second.isVisible());
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_query_data")).size(), 5);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")).size(), 2 * ParameterCount);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), 1);
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), 1);
+    QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
+}
+
+// A list longer than a screen holds shows its first lines and the rest as the detailed text,
+// as plain text whatever the names hold.
+void TestParamsFiles::longListShowsItsFirstLines()
+{
+    QJsonObject world = QJsonDocument::fromJson(worldRefusingEverything().toUtf8()).object();
+    QJsonArray mapping = world.value(QStringLiteral("mapping")).toArray();
+    QJsonObject section = mapping.at(0).toObject();
+    QJsonArray parameters = section.value(QStringLiteral("parameters")).toArray();
+    QJsonObject first = parameters.at(0).toObject();
+    first.insert(QStringLiteral("name"), QStringLiteral("<b>Звук</b>"));
+    parameters.replace(0, first);
+    section.insert(QStringLiteral("parameters"), parameters);
+    mapping.replace(0, section);
+    world.insert(QStringLiteral("mapping"), mapping);
+    ConnectedDevice device(QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact)));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+
+    QString text;
+    QString details;
+    Qt::TextFormat format = Qt::AutoText;
+    int height = 0;
+    QCOMPARE(answering({ModalDriver::answerFileDialog(path(QStringLiteral("export.json"))),
+                        [&](QWidget *modal) {
+                            auto *box = qobject_cast<QMessageBox *>(modal);
+                            QVERIFY(box);
+                            text = box->text();
+                            details = box->detailedText();
+                            format = box->textFormat();
+                            height = box->sizeHint().height();
+                            ModalDriver::clickButtonText(QStringLiteral("OK"))(modal);
+                        }},
+                       [&] { triggerExport(&dialog, ExportJson); }),
+             QStringList());
+
+    const QStringList all{"- <b>Звук</b> (3)", "- Десять (10)", "- Девять (9)", "- Текст (4)", "- Список (5)", "- Цвет (6)",
+                          "- Клише (11)", "- Запрещённый (12)", "- Без типа (13)", "- Строка (2)",
+                          "- Запрещённая строка (14)", "- Выключено (15)"};
+    QCOMPARE(text, QStringLiteral("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:\n")
+                       + all.mid(0, 10).join(QLatin1Char('\n'))
+                       + QStringLiteral("\n... и ещё 2 (весь список — в подробностях)\n\nИх нет в файле."));
+    QCOMPARE(details, all.join(QLatin1Char('\n')));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(height <= QGuiApplication::primaryScreen()->availableGeometry().height(), qPrintable(QString::number(height)));
+}
+
+// The warning about settings the driver keeps locally lists them all the same way.
+void TestParamsFiles::longListOfLocalSettingsShowsItsFirstLines()
+{
+    QJsonArray parameters;
+    QJsonObject settings;
+    QStringList all;
+    // Numbers the device reads (it refuses 12 and 14).
+    for (int number = 101; number <= 112; ++number) {
+        parameters.append(QJsonObject{{"number", number}, {"name", QStringLiteral("Локальный %1").arg(number)},
+                                      {"type", "int"}, {"is_local", 1}});
+        settings.insert(QString::number(number), QJsonObject{{"type", "int"}, {"value", number}});
+        all << QStringLiteral("- Локальный %1 (%1)").arg(number);
+    }
+    QJsonObject world = QJsonDocument::fromJson(QByteArray(filesWorld)).object();
+    world.insert(QStringLiteral("mapping"), QJsonArray{QJsonObject{{"section", "Локальные"}, {"parameters", parameters}}});
+    ConnectedDevice device(worldWithDevice(QJsonDocument(world).toJson(QJsonDocument::Compact).constData(),
+                                           QStringLiteral("settings"), settings));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    for (int number = 101; number <= 112; ++number)
+        QVERIFY(dialogtest::edit(&dialog, number, number + 100));
+
+    QString text;
+    QString details;
+    QCOMPARE(answering({[&](QWidget *modal) {
+                           auto *box = qobject_cast<QMessageBox *>(modal);
+                           QVERIFY(box);
+                           text = box->text();
+                           details = box->detailedText();
+                           ModalDriver::clickButtonText(QStringLiteral("Не выгружать"))(modal);
+                       }},
+                       [&] { QTest::mouseClick(button(&dialog, QStringLiteral("pbtnApply")), Qt::LeftButton); }),
+             QStringList());
+
+    QVERIFY2(text.startsWith(QStringLiteral("Были изменены значения следующих настроек:\n") + all.mid(0, 10).join(QLatin1Char('\n'))
+                             + QStringLiteral("\n... и ещё 2 (весь список — в подробностях)\n\nЭти настройки")),
+             qPrintable(text));
+    QCOMPARE(details, all.join(QLatin1Char('\n')));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade_data()
+{
+    QTest::addColumn<QString>("how"); // "written", "cancelled", "failed"
+
+    QTest::newRow("written") << QStringLiteral("written");
+    QTest::newRow("cancelled") << QStringLiteral("cancelled");
+    QTest::newRow("the write fails") << QStringLiteral("failed");
+}
+
+// A file the user may write in a folder where he may not make one (a shared configuration, say):
+// the export writes the file itself, only once the text is ready, and says so when that fails.
+void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
+{
+    QFETCH(QString, how);
+
+    ConnectedDevice device(QString::fromUtf8(filesWorld));
+    HandleExecutor dialogExecutor(device.handle());
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.show();
+    const QString folder = path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/params.json");
+    const QByteArray old("old parameters\n");
+    QVERIFY(writeFile(file, old));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const WithoutPermissionOverride asAUser;
+    QSaveFile probe(file);
+    QVERIFY(!probe.open(QIODevice::WriteOnly));
+
+    ModalDriver::SeenBox box;
+    QList<ModalDriver::Action> actions{ModalDriver::answerFileDialog(file)};
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t wasLimit = limit.rlim_cur;
+    if (how == QLatin1String("cancelled")) {
+        zorvsim_set_delay("libzorv_read_device_setting", 100);
+        actions << ModalDriver::recordAndClick(&box, QStringLiteral("Отмена"));
+    } else {
+        if (how == QLatin1String("failed")) {
+            // Only the first bytes of any file may be written.
+            std::signal(SIGXFSZ, SIG_IGN);
+            limit.rlim_cur = 64;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        actions << ModalDriver::recordAndClick(&box, QStringLiteral("OK"));
+    }
+    const QStringList unexpected = answering(actions, [&] { triggerExport(&dialog, ExportJson); });
+    limit.rlim_cur = wasLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    zorvsim_set_delay("libzorv_read_device_setting", 0);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(unexpected, QStringList());
+
+    if (how == QLatin1String("written")) {
+        QVERIFY(contents(file).startsWith("{\n   \"info\" : {"));
+        QCOMPARE(box.title, QStringLiteral("Экспорт настроек")); // the notice of the refused reads
+    } else if (how == QLatin1String("cancelled")) {
+        // Nothing was written: the old file is as it was.
+        QCOMPARE(box.title, QStringLiteral("Экспорт настроек"));
+        QCOMPARE(contents(file), old);
+    } else {
+        QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("В каталоге файла нельзя создать временный файл, поэтому он записывался "
+                                                    "на месте, и записать его целиком не удалось; его прежнее содержимое утеряно.\n\n")),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(qt_error_string(EFBIG)), qPrintable(box.text));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("params.json")});
 }
 
 QTEST_MAIN(TestParamsFiles)

@@ -2,6 +2,7 @@
 #include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsWriting.h"
+#include "driver/HandleExecutor.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
@@ -215,7 +216,8 @@ void TestParamsModel::tree_untypedParameterBehavesAsInt()
 
     QVERIFY(model->setData(value, 43));
     SimWorld::clearTrace();
-    QVERIFY(writeChangedParameters(model, sim.handle()).committed);
+    HandleExecutor executor(sim.handle());
+    QVERIFY(writeChangedParameters(model, executor).committed);
     const QStringList written = sim.calls(QStringLiteral("libzorv_set_param_int")).filter(QStringLiteral("(65651,"));
     QCOMPARE(written.size(), 1);
     QVERIFY2(written.at(0).contains(QStringLiteral("(65651, 43)")), qPrintable(written.at(0)));

@@ -11,6 +11,7 @@
 #include "cliche/ZorvPictureInClicheDialog.h"
 #include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
+#include "platform/QtCompat.h"
 #include "search/ZorvSearchDialog.h"
 #include "settings/ZorvSettingsDialog.h"
 
@@ -27,7 +28,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -434,7 +434,7 @@ void progressShot(Shots &shots)
 // Qt's own texts (standard buttons, context menus) in Russian, as while the entry point runs.
 bool installQtTranslation(QTranslator &translator)
 {
-    return translator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))
+    return translator.load(QStringLiteral("qtbase_ru"), platform::qtInstallPath(QLibraryInfo::TranslationsPath))
         && QCoreApplication::installTranslator(&translator);
 }
 

@@ -7,6 +7,7 @@
 #include "driver/DriverException.h"
 #include "driver/ThreadPool.h"
 #include "search/SearchThreads.h"
+#include "platform/QtCompat.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QAbstractItemModelTester>
@@ -274,8 +275,8 @@ void TestSearchDialog::form()
     QVERIFY(!button(dialog, "pbtnStopSearch")->isEnabled());
     QVERIFY(!button(dialog, "pbtnOk")->isEnabled());
     QVERIFY(button(dialog, "pbtnCancel")->isEnabled());
-    QVERIFY(QMetaType::type("MPSettings") != QMetaType::UnknownType);
-    QCOMPARE(QMetaType::type("MPSettings"), qMetaTypeId<SettingsMap>());
+    QVERIFY(platform::metaTypeIdOfName("MPSettings") != QMetaType::UnknownType);
+    QCOMPARE(platform::metaTypeIdOfName("MPSettings"), qMetaTypeId<SettingsMap>());
     QVERIFY(dialog.selectedSettings().isEmpty());
 }
 

@@ -4,7 +4,6 @@
 #include "search/NetworkScan.h"
 
 #include <QFuture>
-#include <QTextCodec>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -312,8 +311,6 @@ void TestNetworkScan::replyFields_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("text");
 
-    QTextCodec *cp866 = QTextCodec::codecForName("cp866");
-    QVERIFY(cp866);
     const QByteArray exact = replyDatagram(192, 168, 0, 5, 0xB3, 0x15);
     QByteArray badFirst = exact;
     badFirst[0] = 'z';
@@ -329,8 +326,14 @@ void TestNetworkScan::replyFields_data()
     QTest::newRow("bytes 255 stay unsigned") << replyDatagram(255, 255, 0, 255, 0xFF, 0xFF) << true
                                              << "255.255.0.255" << 65535 << "";
     QTest::newRow("port 0 taken as it is") << replyDatagram(10, 0, 0, 1, 0, 0) << true << "10.0.0.1" << 0 << "";
-    QTest::newRow("cp866 text") << replyDatagram(10, 0, 0, 1, 0xB3, 0x15, cp866->fromUnicode(QStringLiteral("Касса №1")))
+    QTest::newRow("cp866 text") << replyDatagram(10, 0, 0, 1, 0xB3, 0x15, QByteArray("\x8a\xa0\xe1\xe1\xa0 \xfc" "1"))
                                 << true << "10.0.0.1" << 5555 << "Касса №1";
+    QByteArray upperHalf;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        upperHalf += static_cast<char>(byte);
+    QTest::newRow("cp866, every byte above ASCII")
+        << replyDatagram(10, 0, 0, 1, 0xB3, 0x15, upperHalf) << true << "10.0.0.1" << 5555
+        << "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤■ ";
 }
 
 void TestNetworkScan::replyFields()

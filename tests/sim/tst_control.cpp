@@ -407,6 +407,8 @@ void TestControl::parallelHandles()
     QCOMPARE(failures.load(), 0);
     QCOMPARE(simtest::traceLines().size(), threads * rounds * 8);
     QCOMPARE(zorvsim_open_connections(), 0);
+    // A handle made where another has just gone is not taken for the one still in use.
+    QCOMPARE(zorvsim_overlaps(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestControl)

@@ -112,7 +112,8 @@ void TestNetDevice::answersDiscovery()
         QCOMPARE(reply.left(90), discoveryRequest());
         QCOMPARE(reply.mid(90, 4), QByteArray("\x7f\x00\x00\x05", 4));
         QCOMPARE(quint8(reply[94]) + 256 * quint8(reply[95]), int(device.tcpPort));
-        QCOMPARE(QTextCodec::codecForName("cp866")->toUnicode(reply.mid(96)), QString("ЗОРВ-Ф 05 №3 ёлка"));
+        // "ЗОРВ-Ф 05 №3 ёлка" in code page 866.
+        QCOMPARE(reply.mid(96), QByteArray("\x87\x8e\x90\x82-\x94 05 \xfc" "3 \xf1\xab\xaa\xa0"));
     }
 }
 

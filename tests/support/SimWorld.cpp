@@ -1,5 +1,7 @@
 #include "SimWorld.h"
 
+#include "OverlapCheck.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -18,6 +20,7 @@ SimWorld::~SimWorld()
 {
     libzorv_destroy(&m_handle);
     zorvsim_reset();
+    OverlapCheck::afterTest();
 }
 
 int SimWorld::handleId() const

@@ -1,4 +1,5 @@
 // A simulated world for one test: the driver core reset, a world loaded, a handle of the test's own.
+// As it ends, the test fails if a driver call overlapped another on one handle meanwhile.
 #pragma once
 
 #include <zorv10/libzorv10.h>

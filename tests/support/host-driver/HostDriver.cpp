@@ -5,24 +5,38 @@
 //   "name"        presses that button or triggers that action
 //   "name=text"   types the text into that line edit
 // A step waits until its target is shown and enabled, and until the window's model list is
-// filled (the properties dialog loads its lists after it appears). A step that finds nothing
-// to act on within half a minute ends the host with exit code 3, so that no test hangs.
+// filled (the properties dialog loads its lists after it appears). So that no test hangs, a
+// host that is still up half a minute (ZORV_HOST_QUIET_SECONDS) after the last thing done (a step that finds nothing to
+// act on, or a last step after which the host does not end) is ended with exit code 3 and a
+// line on stderr naming the step and the windows still up; a watchdog thread of its own does
+// it also when the host's GUI thread is blocked.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <thread>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int pollMs = 50;
-constexpr qint64 stepTimeoutMs = 30000;
+// ZORV_HOST_QUIET_SECONDS sets another, for a test of the driver itself.
+const std::chrono::seconds quietLimit = [] {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ZORV_HOST_QUIET_SECONDS", &ok);
+    return std::chrono::seconds(ok && seconds > 0 ? seconds : 30);
+}();
+// How long the GUI thread has to answer the watchdog before the watchdog ends the host itself.
+constexpr auto answerLimit = std::chrono::seconds(5);
 
 struct Step {
     QString name;
@@ -93,29 +107,80 @@ bool tryStep(const Step &step)
     return false;
 }
 
+// The steps not done yet and the last one done: GUI thread only.
+QList<Step> pending;
+QString lastDone;
+// When the last step was done (or the driving started), read by the watchdog.
+std::atomic<Clock::rep> lastProgress{0};
+
+void noteProgress()
+{
+    lastProgress = Clock::now().time_since_epoch().count();
+}
+
+QString windowsUp()
+{
+    QStringList windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            windows << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    }
+    return windows.isEmpty() ? QStringLiteral("none") : windows.join(QStringLiteral(", "));
+}
+
+[[noreturn]] void endHost(const QString &why)
+{
+    std::fprintf(stderr, "host driver: %s\n", why.toUtf8().constData());
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// On the GUI thread, once nothing has happened for the quiet limit.
+void endStuckHost()
+{
+    const auto seconds = static_cast<int>(quietLimit.count());
+    if (!pending.isEmpty()) {
+        endHost(QStringLiteral("nothing to act on for the step \"%1\" in %2 s; windows up: %3")
+                    .arg(pending.first().name)
+                    .arg(seconds)
+                    .arg(windowsUp()));
+    }
+    endHost(QStringLiteral("the host is still up %1 s after the last step \"%2\"; windows up: %3")
+                .arg(seconds)
+                .arg(lastDone, windowsUp()));
+}
+
+void watch()
+{
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (Clock::now() - Clock::time_point(Clock::duration(lastProgress.load())) < quietLimit)
+            continue;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), endStuckHost, Qt::QueuedConnection);
+        std::this_thread::sleep_for(answerLimit);
+        endHost(QStringLiteral("the host's GUI thread does not answer, %1 s after the last step")
+                    .arg((quietLimit + answerLimit).count()));
+    }
+}
+
 void startDriving()
 {
     // Widgets need a QApplication; a host with a bare QCoreApplication has nothing to drive.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    auto steps = std::make_shared<QList<Step>>(readSteps());
-    if (steps->isEmpty())
+    pending = readSteps();
+    if (pending.isEmpty())
         return;
+    noteProgress();
+    std::thread(watch).detach();
     auto *timer = new QTimer(QCoreApplication::instance());
-    auto sinceLastStep = std::make_shared<QElapsedTimer>();
-    sinceLastStep->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, steps, sinceLastStep] {
-        if (tryStep(steps->first())) {
-            steps->removeFirst();
-            sinceLastStep->restart();
-            if (steps->isEmpty())
-                timer->stop();
-        } else if (sinceLastStep->elapsed() > stepTimeoutMs) {
-            std::fprintf(stderr, "host driver: nothing to act on for the step \"%s\"\n",
-                         qPrintable(steps->first().name));
-            std::fflush(stderr);
-            std::_Exit(3);
-        }
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (!tryStep(pending.first()))
+            return;
+        lastDone = pending.takeFirst().name;
+        noteProgress();
+        if (pending.isEmpty())
+            timer->stop();
     });
     timer->start(pollMs);
 }
