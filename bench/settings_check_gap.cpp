@@ -60,7 +60,8 @@ int main(int argc, char **argv)
     // The default world's register on /dev/ttyS0: the check gets through and warns about nothing.
     libzorv_set_settings(handle, LR"({"Model": 61, "Port": 0, "ComFile": "/dev/ttyS0", "BaudRate": 57600})");
 
-    ZorvSettingsDialog dialog(handle);
+    HandleExecutor executor(handle);
+    ZorvSettingsDialog dialog(executor);
     auto *models = dialog.findChild<QComboBox *>(QStringLiteral("cmbModel"));
     while (models->count() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

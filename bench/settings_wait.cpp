@@ -85,12 +85,13 @@ int main(int argc, char **argv)
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);
 
-    ZorvSettingsDialog dialog(handle);
+    HandleExecutor executor(handle);
+    ZorvSettingsDialog dialog(executor);
     waitUntilShown(dialog);
     zorvsim_set_delay("libzorv_get_remote_server_info", kLoadDelayMs);
 
     // Leaving the server address field with a new address reloads the lists through the dialog's
-    // own wait; the two servers take turns.
+    // wait as a press waits for the handle; the two servers take turns.
     auto *address = dialog.findChild<QLineEdit *>(QStringLiteral("leRemoteAddr"));
     auto *models = dialog.findChild<QComboBox *>(QStringLiteral("cmbModel"));
     int loads = 0;
@@ -98,7 +99,12 @@ int main(int argc, char **argv)
     const auto ours = [&] {
         address->setText(QString::fromLatin1(kServers[loads++ % 2]));
         zorvsim_clear_trace();
-        const double percent = percentOfACore([&] { QMetaObject::invokeMethod(address, "editingFinished"); });
+        // The press writes the address and hands the load over; the wait is the one every press
+        // that comes during a load makes.
+        const double percent = percentOfACore([&] {
+            QMetaObject::invokeMethod(address, "editingFinished");
+            executor.waitUntilIdle();
+        });
         // A wait that loaded nothing would measure nothing.
         reloaded = reloaded && std::strstr(zorvsim_trace(), "libzorv_get_remote_server_info") && models->count() > 0;
         return percent;

@@ -17,7 +17,11 @@ thread_local const void *runningExecutor = nullptr;
 struct HandleExecutor::Queue {
     std::mutex mutex;
     std::condition_variable idle;
-    std::deque<std::function<void()>> tasks;
+    struct Task {
+        std::function<void()> work;
+        std::function<void()> finished;
+    };
+    std::deque<Task> tasks;
     bool draining = false; // a pool thread takes the tasks one after another
 
     bool isIdle() const { return !draining && tasks.empty(); }
@@ -33,12 +37,12 @@ HandleExecutor::~HandleExecutor()
     blockUntilIdle();
 }
 
-void HandleExecutor::enqueue(std::function<void()> task)
+void HandleExecutor::enqueue(std::function<void()> task, std::function<void()> finished)
 {
     bool start = false;
     {
         const std::lock_guard<std::mutex> lock(m_queue->mutex);
-        m_queue->tasks.push_back(std::move(task));
+        m_queue->tasks.push_back({std::move(task), std::move(finished)});
         start = !m_queue->draining;
         m_queue->draining = true;
     }
@@ -49,20 +53,28 @@ void HandleExecutor::enqueue(std::function<void()> task)
     const void *self = this;
     handleThreadPool().start([queue, self] {
         for (;;) {
-            std::function<void()> next;
+            Queue::Task next;
             {
                 const std::lock_guard<std::mutex> lock(queue->mutex);
-                if (queue->tasks.empty()) {
-                    queue->draining = false;
-                    queue->idle.notify_all();
-                    return;
-                }
                 next = std::move(queue->tasks.front());
                 queue->tasks.pop_front();
             }
             runningExecutor = self;
-            next(); // never throws: run() and post() catch what the work throws
+            next.work(); // never throws: run() and post() catch what the work throws
             runningExecutor = nullptr;
+            bool last = false;
+            {
+                const std::lock_guard<std::mutex> lock(queue->mutex);
+                last = queue->tasks.empty();
+                if (last) {
+                    queue->draining = false;
+                    queue->idle.notify_all();
+                }
+            }
+            if (next.finished)
+                next.finished();
+            if (last)
+                return;
         }
     });
 }

@@ -80,7 +80,9 @@ public:
 
 private:
     struct Queue;
-    void enqueue(std::function<void()> task);
+    // finished runs once the task has ended and the queue has taken note of it, so that
+    // isBusy() already says false to whoever finished wakes when nothing else waits.
+    void enqueue(std::function<void()> task, std::function<void()> finished = {});
     void checkNotInside() const;
     libzorv_handle handle() const { return m_handle; }
     // Lives on the thread that made the executor; the results of post() are delivered there.
@@ -128,8 +130,7 @@ template <typename Work> auto HandleExecutor::run(Work work) -> std::invoke_resu
     const libzorv_handle h = handle();
     enqueue([completion, outcome, h, work = std::move(work)]() mutable {
         handle_executor_detail::runCatching(work, h, *outcome);
-        completion->finish();
-    });
+    }, [completion] { completion->finish(); });
     waitInEventLoop(completion->future());
     return outcome->get();
 }

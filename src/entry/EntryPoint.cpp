@@ -2,6 +2,7 @@
 // properties dialog, returns its outcome.
 #include <zorv10/zorv10_gui.h>
 
+#include "driver/HandleExecutor.h"
 #include "entry/HostCheck.h"
 #include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
@@ -123,16 +124,28 @@ int showProperties(void *handle, int mode, void *parent)
     if (!QCoreApplication::instance())
         return -1;
 
-    // Before the first window of ours, after the last one is gone.
-    const QtRussianTranslation translation;
-    const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(handle, dialogParent);
-    keepWhenParentGoes(dialog, dialogParent);
-    setIcon(dialog);
-    centre(dialog, foreignParent.get(), dialogParent);
-    const int code = dialog->exec();
-    delete dialog.data();
-    foreignParent.reset();
-    return code == QDialog::Accepted ? 0 : 1;
+    // The one owner of the host's handle for this call; the handle goes back to the host only
+    // once nothing of ours runs on it.
+    HandleExecutor executor(handle);
+    int result = 1;
+    {
+        // Before the first window of ours, after the last one is gone.
+        const QtRussianTranslation translation;
+        const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(executor, dialogParent);
+        keepWhenParentGoes(dialog, dialogParent);
+        setIcon(dialog);
+        centre(dialog, foreignParent.get(), dialogParent);
+        const int code = dialog->exec();
+        // Settings that could not be put back are not what the host had: 1 would tell it otherwise.
+        if (code == QDialog::Accepted)
+            result = 0;
+        else if (dialog && dialog->settingsNotPutBack())
+            result = -1;
+        delete dialog.data();
+        foreignParent.reset();
+    }
+    executor.waitUntilIdle();
+    return result;
 }
 
 } // namespace

@@ -36,7 +36,7 @@ DeviceState closingOnFailure(libzorv_handle handle, Work work)
 
 DeviceState checkConnection(libzorv_handle handle, const Json::Value &settings)
 {
-    const DeviceState state = closingOnFailure(handle, [&] {
+    DeviceState state = closingOnFailure(handle, [&] {
         writeSettings(handle, settings);
         callChecked(handle, libzorv_open);
         const DeviceState queried = queryDeviceState(handle);
@@ -47,7 +47,7 @@ DeviceState checkConnection(libzorv_handle handle, const Json::Value &settings)
         }
         return queried;
     });
-    closeDeviceConnection(handle);
+    state.closeFailure = closeDeviceConnection(handle);
     return state;
 }
 
@@ -66,11 +66,37 @@ bool modelDiffers(const Json::Value &settings, int found)
     return !isExemptModel(chosen) && chosen != found;
 }
 
-void closeDeviceConnection(libzorv_handle handle)
+QString closeDeviceConnection(libzorv_handle handle)
 {
-    closeConnection(handle, [](const DriverException &failure) {
-        const QString message = QCoreApplication::translate("DeviceSession", "Не удалось закрыть соединение с ККТ: %1")
-                                    .arg(QString::fromUtf8(failure.what()));
-        libzorv_log_write(kLogTag, 0, toWide(message).c_str());
+    QString said;
+    closeConnection(handle, [&said](const DriverException &failure) {
+        said = QCoreApplication::translate("DeviceSession", "Не удалось закрыть соединение с ККТ: %1")
+                   .arg(QString::fromUtf8(failure.what()));
+        libzorv_log_write(kLogTag, 0, toWide(said).c_str());
     });
+    return said;
+}
+
+DeviceState DeviceSession::check(const Json::Value &settings)
+{
+    return m_executor.run([settings](libzorv_handle h) { return checkConnection(h, settings); });
+}
+
+DeviceState DeviceSession::open(const Json::Value &settings)
+{
+    return m_executor.run([settings](libzorv_handle h) { return openForParameters(h, settings); });
+}
+
+SettingsReading DeviceSession::readBackAndClose()
+{
+    return m_executor.run([](libzorv_handle h) {
+        SettingsReading read = readSettingsText(h);
+        closeDeviceConnection(h);
+        return read;
+    });
+}
+
+void DeviceSession::close()
+{
+    m_executor.run([](libzorv_handle h) { closeDeviceConnection(h); });
 }

@@ -1,42 +1,42 @@
-// The properties dialog: window, binding of the form, loading of the lists, check, apply, server.
+// The properties dialog: window, binding of the form and the handlers of its buttons.
 #include "ZorvSettingsDialog.h"
 
 #include "ui_ZorvSettingsDialog.h"
 
-#include "DeviceSession.h"
-
 #include "driver/ChoiceList.h"
 #include "driver/DriverCalls.h"
-#include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
 #include "platform/KeyboardUse.h"
 
-
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTime>
-#include <QTimer>
 #include <QToolButton>
 
-ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
+ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ZorvSettingsDialog>())
-    , m_handle(handle)
-    , m_executor(handle)
+    , m_executor(executor)
+    , m_held(executor)
+    , m_loading(executor)
+    , m_session(executor)
+    , m_presses(executor)
+    , m_loadingNotice(this, [this] { stopLoading(); })
 {
-    startOpeningRead();
+    // Handed over before the form is built: a quick driver core has the lists in before the
+    // window first paints.
+    m_shownJson = Settings().toJson();
+    m_loadingJson = m_shownJson;
+    m_loading.startOpening(this, [this](const Opening &opening) { onOpeningRead(opening); });
     ui->setupUi(this);
-    if (!m_openingRead)
-        showFailure(m_openingFailure);
+    m_busy = std::make_unique<BusyIndicator>(this, ui->leResult);
     // The folder icon comes from a resource another module of the process may provide;
     // without it the buttons show their text.
     for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
@@ -60,24 +60,16 @@ ZorvSettingsDialog::ZorvSettingsDialog(libzorv_handle handle, QWidget *parent)
     connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
 
-    QTimer::singleShot(0, this, &ZorvSettingsDialog::afterWindowsShown);
-
     fitToScreen();
 }
 
 ZorvSettingsDialog::~ZorvSettingsDialog()
 {
-    // Destroyed before its event loop ran: the opening task still uses this object.
-    m_opening.waitForFinished();
+    showStopping(false);
     // Destroyed without being left (its parent went away): what it wrote is undone as a way
-    // out without ОК would undo it.
-    if (m_leaving || !m_written || !m_openingRead)
-        return;
-    try {
-        writeSettingsText(m_handle, m_openingText);
-    } catch (const std::exception &) {
-        // nobody is left to be told
-    }
+    // out without ОК would undo it, once the executor gets to it.
+    if (!m_leaving)
+        m_held.putBackLater();
 }
 
 void ZorvSettingsDialog::fitToScreen()
@@ -112,12 +104,12 @@ void ZorvSettingsDialog::showSettings(const Settings &s)
     ui->leRemoteAddr->setText(s.remoteServerAddr());
     updateRemoteNotice(s.remoteServerAddr());
     ui->spinRemoteConnectionTimeout->setValue(s.remoteServerConnectionTimeout());
-    selectItem(ui->cmbModel, QString::number(s.model()));
-    selectItem(ui->cmbBaudrate, QString::number(s.baudRate()));
-    selectItem(ui->cmbComFile, s.comFile());
-    selectItem(ui->cmbPort, QString::number(s.port()));
-    selectItem(ui->cmbUsbDevicePath, s.usbDevicePath());
-    selectItem(ui->cmbOfdChannel, QString::number(s.ofdChannel()));
+    showItem(ui->cmbModel, QString::number(s.model()));
+    showItem(ui->cmbBaudrate, QString::number(s.baudRate()));
+    showItem(ui->cmbComFile, s.comFile());
+    showItem(ui->cmbPort, QString::number(s.port()));
+    showItem(ui->cmbUsbDevicePath, s.usbDevicePath());
+    showItem(ui->cmbOfdChannel, QString::number(s.ofdChannel()));
     ui->leAccessPassword->setText(s.accessPassword());
     ui->leUserPassword->setText(s.userPassword());
     ui->leIPAddress->setText(s.ipAddress());
@@ -131,12 +123,12 @@ void ZorvSettingsDialog::showSettings(const Settings &s)
     ui->cbInvertCashDrawerStatus->setChecked(s.invertCashDrawerStatus());
     ui->cbValidateMarksWithFnmOnly->setChecked(s.validateMarksWithFnmOnly());
     ui->cbAutoMeasurementUnit->setChecked(s.autoMeasurementUnit());
-    selectItem(ui->cmbSilentReboot, QString::number(s.silentReboot()));
+    showItem(ui->cmbSilentReboot, QString::number(s.silentReboot()));
     ui->cbAutoTimeSync->setChecked(s.autoTimeSync());
     // 1440 minutes or more is no time of day: the time edit ignores the invalid time.
     ui->teAutoTimeSync->setTime(QTime(s.autoTimeSyncTime() / 60, s.autoTimeSyncTime() % 60));
-    selectItem(ui->cmbMergeReceiptItems, QString::number(s.mergeReceiptItems()));
-    selectItem(ui->cmbTimeZone, QString::number(s.timeZone()));
+    showItem(ui->cmbMergeReceiptItems, QString::number(s.mergeReceiptItems()));
+    showItem(ui->cmbTimeZone, QString::number(s.timeZone()));
     ui->cbUseCommodityNameForAdvance->setChecked(s.useCommodityNameForAdvance());
 }
 
@@ -184,34 +176,22 @@ Settings ZorvSettingsDialog::formSettings() const
     return Settings(collectedJson());
 }
 
-bool ZorvSettingsDialog::writeToHandle(const Json::Value &settings, Write write)
+bool ZorvSettingsDialog::writeUnconfirmed(const Json::Value &settings)
 {
-    if (!aboutToWrite(write))
-        return false;
-    writeSettings(m_handle, settings);
-    return true;
+    QString why;
+    if (m_held.write(settings, HeldSettings::Write::Unconfirmed, &why))
+        return true;
+    showFailure(why);
+    return false;
 }
 
-bool ZorvSettingsDialog::aboutToWrite(Write write)
+bool ZorvSettingsDialog::mayWrite()
 {
-    // Settings unreadable at opening may be readable now (a passing failure): what the driver
-    // core holds before the first write is what leaving without ОК must give back.
-    if (!m_openingRead && !m_written) {
-        const libzorv_handle handle = m_handle;
-        const SettingsReading reading = onHandle([handle] { return readSettingsText(handle); });
-        if (reading.ok()) {
-            m_openingText = reading.text;
-            m_openingRead = true;
-        } else if (write != Write::Confirmed) {
-            // Nothing could put them back: the form (the defaults) must not replace settings the
-            // driver core holds unless the user says so with ОК.
-            showFailure(tr("%1. Показанные настройки записываются только кнопкой «ОК».").arg(reading.failure));
-            return false;
-        }
-    }
-    // Counted before the call: a refused write may still have changed something.
-    m_written = true;
-    return true;
+    QString why;
+    if (m_held.aboutToWrite(HeldSettings::Write::Unconfirmed, &why))
+        return true;
+    showFailure(why);
+    return false;
 }
 
 void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
@@ -221,6 +201,15 @@ void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
         combo->setCurrentIndex(index);
     else
         combo->setEditText(key); // no effect unless the combo accepts typed text
+}
+
+void ZorvSettingsDialog::showItem(QComboBox *combo, const QString &key)
+{
+    // An empty text is no value (a USB path never chosen), and a list that could not be read
+    // stays empty: either stays as it came.
+    if (combo->findData(key) < 0 && !combo->isEditable() && !key.isEmpty() && combo->count() > 0)
+        combo->addItem(key, key);
+    selectItem(combo, key);
 }
 
 int ZorvSettingsDialog::currentKeyNumber(const QComboBox *combo)
@@ -310,70 +299,21 @@ void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
 
 // ---- Loading -------------------------------------------------------------------------------
 
-void ZorvSettingsDialog::startOpeningRead()
-{
-    // The settings first, in place: everything the form does before the lists come needs them.
-    const SettingsReading reading = readSettingsText(m_handle);
-    m_openingRead = reading.ok();
-    m_openingText = reading.text;
-    m_openingFailure = reading.failure;
-    // Settings that cannot be read are shown as the defaults, and never written back.
-    m_shownJson = reading.ok() ? reading.object : Settings().toJson();
-    m_loadingJson = m_shownJson;
-    m_loadingServerAddr = Settings(m_shownJson).remoteServerAddr();
-    // A server's lists come with the notice of loading, once the window is up.
-    if (!m_loadingServerAddr.isEmpty())
-        return;
-    ++m_loadsPending;
-    m_openingStarted = true;
-    m_opening = QtConcurrent::run(&libraryThreadPool(), [this] {
-        readListsAtOpening();
-        // Posted before the task ends: often handled before the window's first paint.
-        QMetaObject::invokeMethod(this, [this] { applyOpening(); }, Qt::QueuedConnection);
-    });
-}
-
-void ZorvSettingsDialog::readListsAtOpening()
+void ZorvSettingsDialog::onOpeningRead(const Opening &opening)
 {
     try {
-        const std::lock_guard<std::mutex> lock(m_handleCalls);
-        m_openingLists = readChoiceTexts();
-        m_openingListsRead = true;
-    } catch (const std::exception &e) {
-        m_openingListsFailure = QString::fromUtf8(e.what());
-    } catch (...) {
-        m_openingListsFailure = QString::fromUtf8(UnknownException().what());
-    }
-}
-
-void ZorvSettingsDialog::applyOpening()
-{
-    if (m_openingApplied || !m_openingStarted)
-        return;
-    m_openingApplied = true;
-    struct Done {
-        int &pending;
-        ~Done() { --pending; }
-    } done{m_loadsPending};
-    try {
-        if (m_openingListsRead)
-            emitMappingLoaded(Settings(m_loadingJson), m_openingLists);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
-}
-
-void ZorvSettingsDialog::afterWindowsShown()
-{
-    try {
-        if (!m_openingStarted) {
+        const SettingsReading &reading = opening.settings;
+        m_held.takeOpening(reading);
+        if (!reading.ok())
+            showFailure(reading.failure);
+        // Settings that cannot be read are shown as the defaults, and never written back.
+        m_shownJson = reading.ok() ? reading.object : Settings().toJson();
+        m_loadingJson = m_shownJson;
+        m_loadingServerAddr = Settings(m_shownJson).remoteServerAddr();
+        if (opening.remote)
             loadMappings(m_shownJson);
-            return;
-        }
-        waitInEventLoop(m_opening);
-        applyOpening();
-        if (!m_openingListsRead)
-            emit getSettingsError(m_openingListsFailure);
+        else
+            onListsRead(opening.lists);
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -381,69 +321,49 @@ void ZorvSettingsDialog::afterWindowsShown()
 
 void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
 {
-    const Settings s(settings);
-    const bool remote = !s.remoteServerAddr().isEmpty();
-    if (remote) {
-        if (!m_waitBox) {
-            m_waitBox = new QMessageBox(QMessageBox::Information, tr("Загрузка"),
-                                        tr("Производится загрузка данных для отображения настроек"),
-                                        QMessageBox::NoButton, this);
-            m_waitBox->setObjectName(QStringLiteral("msgLoading"));
-            // Said once more, or the box adds an OK button of its own when it is shown.
-            m_waitBox->setStandardButtons(QMessageBox::NoButton);
-        }
-        m_waitBox->show();
-    }
-    m_loadingServerAddr = s.remoteServerAddr();
+    m_loadingServerAddr = Settings(settings).remoteServerAddr();
     m_loadingJson = settings;
-
-    // The dialog keeps painting and reacting while the pool works. The task's result signal is
-    // posted before its end, so it has been handled when the wait returns.
-    ++m_loadsPending;
-    struct Done {
-        int &pending;
-        ~Done() { --pending; }
-    } done{m_loadsPending};
-    runOffGuiThread([this, s] { fetchMappings(s); });
-
-    if (remote)
-        m_waitBox->accept();
+    if (!m_loadingServerAddr.isEmpty())
+        m_loadingNotice.show();
+    m_loading.start(this, [this](const Outcome<ChoiceTexts> &outcome) { onListsRead(outcome); });
 }
 
-void ZorvSettingsDialog::fetchMappings(const Settings &s)
+void ZorvSettingsDialog::stopLoading()
 {
-    const std::lock_guard<std::mutex> lock(m_handleCalls);
+    m_loading.stop();
+    // The call in flight still has to end before the question comes.
+    showStopping(true);
+}
+
+void ZorvSettingsDialog::showStopping(bool stopping)
+{
+    if (stopping == m_stopping)
+        return;
+    m_stopping = stopping;
+    if (stopping)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void ZorvSettingsDialog::onListsRead(const Outcome<ChoiceTexts> &outcome)
+{
+    m_loadingNotice.close();
+    showStopping(false);
+    // Nothing is shown nor asked once the dialog is being left.
+    if (m_leaving || m_wayOut)
+        return;
     try {
-        const ChoiceTexts t = readChoiceTexts();
-        emitMappingLoaded(s, t);
+        const ChoiceTexts t = outcome.get();
+        emit mappingLoaded(Settings(m_loadingJson), t.os, t.models, t.ports, t.coms, t.usbs, t.brs, t.ofds,
+                           t.reboot, t.receiptItems, t.timeZones);
+    } catch (const LoadingStopped &) {
+        emit getSettingsError(tr("загрузка остановлена пользователем"));
     } catch (const std::exception &e) {
         emit getSettingsError(QString::fromUtf8(e.what()));
     } catch (...) {
         emit getSettingsError(QString::fromUtf8(UnknownException().what()));
     }
-}
-
-ZorvSettingsDialog::ChoiceTexts ZorvSettingsDialog::readChoiceTexts() const
-{
-    ChoiceTexts t;
-    callChecked(m_handle, libzorv_get_remote_server_info);
-    t.os = readParamString(m_handle, Param::ServerOs);
-    t.timeZones = readMapping(m_handle, Key::TimeZone);
-    t.receiptItems = readMapping(m_handle, Key::MergeReceiptItems);
-    t.reboot = readMapping(m_handle, Key::SilentReboot);
-    t.ofds = readMapping(m_handle, Key::OfdChannel);
-    t.brs = readMapping(m_handle, Key::BaudRate);
-    t.usbs = readMapping(m_handle, Key::UsbDevicePath);
-    t.coms = readMapping(m_handle, Key::ComFile);
-    t.ports = readMapping(m_handle, Key::Port);
-    t.models = readMapping(m_handle, Key::Model);
-    return t;
-}
-
-void ZorvSettingsDialog::emitMappingLoaded(const Settings &s, const ChoiceTexts &t)
-{
-    emit mappingLoaded(s, t.os, t.models, t.ports, t.coms, t.usbs, t.brs, t.ofds, t.reboot, t.receiptItems,
-                       t.timeZones);
 }
 
 void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, const QString &models,
@@ -452,12 +372,22 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
                                          const QString &receiptItems, const QString &timeZones)
 {
     try {
+        // An address typed while the lists loaded is the user's, not the one they came from.
+        const bool typed = ui->leRemoteAddr->isModified();
+        const QString address = ui->leRemoteAddr->text();
         showLists(os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
         showSettings(s);
+        if (typed)
+            ui->leRemoteAddr->setText(address);
         m_shownJson = m_loadingJson;
         m_shownSettings = collectSettings();
         m_listsLoaded = true;
         watchSerialDevices();
+        // A device that came or went while the lists loaded may have missed their port list.
+        if (m_refreshAgain && !m_refreshPending) {
+            m_refreshAgain = false;
+            refreshSerialPorts();
+        }
     } catch (const std::exception &e) {
         showFailure(e);
     }
@@ -511,23 +441,36 @@ void ZorvSettingsDialog::watchSerialDevices()
 
 void ZorvSettingsDialog::refreshSerialPorts()
 {
-    // A load in progress fills the list itself; a load or a check has the handle in use.
-    if (m_loadsPending > 0 || m_busy || m_refreshingPorts)
+    if (m_leaving)
         return;
-    // From a server the list comes over the network: the window keeps painting meanwhile.
+    // One read at a time, and none before the lists are shown: a change meanwhile is read once
+    // that one (or the load) is in.
+    if (m_refreshPending || !m_listsLoaded) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshPending = true;
+    m_executor.post(this, [](libzorv_handle h) { return ListLoading::readSerialPorts(h); },
+                    [this](const Outcome<QString> &outcome) { onSerialPortsRead(outcome); });
+}
+
+void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
+{
+    m_refreshPending = false;
+    if (m_refreshAgain) {
+        m_refreshAgain = false;
+        refreshSerialPorts();
+        return;
+    }
+    // A load handed over since brings its own list; a dialog being left needs none.
+    if (m_loading.pending() || m_leaving)
+        return;
     QString list;
-    m_refreshingPorts = true;
     try {
-        const libzorv_handle handle = m_handle;
-        list = onHandle([handle] { return readMapping(handle, Key::ComFile); });
+        list = outcome.get();
     } catch (const std::exception &) {
-        m_refreshingPorts = false;
         return; // the list stays as it was
     }
-    m_refreshingPorts = false;
-    // A load started meanwhile brings its own list; a dialog being left needs none.
-    if (m_loadsPending > 0 || m_leaving)
-        return;
     // Where names can be typed, the shown text may be one typed over the remembered item or one
     // kept by an earlier refresh: that is what the form holds and what must survive.
     const QString kept =
@@ -561,17 +504,27 @@ void ZorvSettingsDialog::onSerialDeviceWatcherChanged()
 
 void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
 {
+    m_presses.press(QStringLiteral("pbtnCheckConnection"), [this] { checkConnection(); });
+}
+
+void ZorvSettingsDialog::checkConnection()
+{
+    if (m_leaving)
+        return;
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
-        if (!aboutToWrite())
+        if (!mayWrite())
             return;
-        const libzorv_handle handle = m_handle;
-        const DeviceState state =
-            whileBusy(tr("Проверка связи..."), [handle, settings] { return checkConnection(handle, settings); });
+        const DeviceState state = whileBusy(tr("Проверка связи..."), [&] { return m_session.check(settings); });
+        if (m_leaving)
+            return;
         raise();
         const QString mode = state.fiscal ? tr("ФИСК.") : tr("НЕФИСК.");
-        ui->leResult->setText(tr("%1, №%2, версия: %3, %4").arg(state.name, state.serial, state.version, mode));
+        QString said = tr("%1, №%2, версия: %3, %4").arg(state.name, state.serial, state.version, mode);
+        if (!state.closeFailure.isEmpty())
+            said += QStringLiteral("; ") + state.closeFailure;
+        ui->leResult->setText(said);
         ui->leResult->setCursorPosition(0);
         if (modelDiffers(settings, state.model)) {
             QMessageBox::warning(this, tr("Внимание!"),
@@ -579,60 +532,11 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
                                  QMessageBox::Ok);
         }
     } catch (const std::exception &e) {
+        if (m_leaving)
+            return;
         raise();
         showFailure(e);
     }
-}
-
-// ---- Busy with the device ------------------------------------------------------------------
-
-void ZorvSettingsDialog::setBusy(bool busy, const QString &step)
-{
-    m_busy = busy;
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        ui->leResult->setText(step);
-        m_busyStep = step;
-        m_busyFocus = QApplication::focusWidget();
-        m_busyDisabled.clear();
-        for (QWidget *w : std::initializer_list<QWidget *>{ui->pbtnPortsWithDvcSearch, ui->pbtnCheckConnection,
-                                                           ui->pbtnEcrParams, ui->pbtnAbout, ui->pbtnCancel,
-                                                           ui->pbtnOk, ui->leRemoteAddr}) {
-            if (w->isEnabled()) {
-                w->setEnabled(false);
-                m_busyDisabled << w;
-            }
-        }
-        const int round = ++m_busyRound;
-        QTimer::singleShot(500, this, [this, round, step] {
-            if (m_busy && round == m_busyRound)
-                showProgressWindow(step);
-        });
-        return;
-    }
-    delete m_progress;
-    if (ui->leResult->text() == m_busyStep)
-        ui->leResult->clear();
-    for (QWidget *w : qAsConst(m_busyDisabled))
-        w->setEnabled(true);
-    m_busyDisabled.clear();
-    if (m_busyFocus && m_busyFocus->window() == this && m_busyFocus->isEnabled())
-        m_busyFocus->setFocus();
-    m_busyFocus = nullptr;
-    QApplication::restoreOverrideCursor();
-}
-
-void ZorvSettingsDialog::showProgressWindow(const QString &step)
-{
-    auto *progress = new QProgressDialog(step, QString(), 0, 0, this);
-    progress->setObjectName(QStringLiteral("progressDriverCall"));
-    progress->setWindowTitle(tr("Подождите"));
-    // The dialog's buttons are disabled meanwhile; the window only says that work goes on.
-    progress->setWindowModality(Qt::NonModal);
-    progress->setCancelButton(nullptr);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->show();
-    m_progress = progress;
 }
 
 // ---- Applying and leaving ------------------------------------------------------------------
@@ -654,13 +558,25 @@ void ZorvSettingsDialog::showFailure(const QString &text)
 
 void ZorvSettingsDialog::on_pbtnOk_clicked()
 {
+    m_presses.press(QStringLiteral("pbtnOk"), [this] { applyAndAccept(); });
+}
+
+void ZorvSettingsDialog::applyAndAccept()
+{
+    if (m_leaving)
+        return;
     ui->leResult->clear();
     try {
-        writeToHandle(collectedJson(), Write::Confirmed);
+        QString why;
+        m_held.write(collectedJson(), HeldSettings::Write::Confirmed, &why);
     } catch (const std::exception &e) {
-        showFailure(e);
+        if (!m_leaving)
+            showFailure(e);
         return;
     }
+    // A way out taken while the write ran has ended the dialog already.
+    if (m_leaving)
+        return;
     m_leaving = true;
     accept();
 }
@@ -672,23 +588,46 @@ void ZorvSettingsDialog::on_pbtnCancel_clicked()
 
 void ZorvSettingsDialog::reject()
 {
-    // A driver call sequence is running on the handle; the way out opens again when it ends.
-    if (m_busy)
+    // A second way out while the first waits for the handle is the same way out.
+    if (m_leaving || m_wayOut)
         return;
+    m_wayOut = true;
+    struct Taken {
+        bool &wayOut;
+        ~Taken() { wayOut = false; }
+    } taken{m_wayOut};
+    // The lists are of no use to a dialog being left: the load stops before its next call.
+    m_loading.stop();
+    // A sequence under way ends first: the opening text is written after it, and nothing of
+    // the dialog's is left on the handle when it goes back to the host.
+    PressQueue::waitForHandle(m_executor);
+    if (m_leaving)
+        return;
+    leaveWithoutOk();
+}
+
+void ZorvSettingsDialog::leaveWithoutOk()
+{
     try {
         ui->leResult->clear();
-        if (m_written && m_openingRead) {
-            writeSettingsText(m_handle, m_openingText);
-            m_written = false;
-        }
+        m_held.putBack();
     } catch (const std::exception &e) {
-        showFailure(e);
+        const QString said =
+            tr("Не удалось вернуть прежние настройки драйвера: %1").arg(QString::fromUtf8(e.what()));
         // The window stays for another try; a driver core that refuses that one too must not
-        // hold the host's window for ever.
+        // hold the host's window for ever, and the host learns that its settings changed.
         if (!m_restoreRefused) {
             m_restoreRefused = true;
+            showFailure(said);
+            if (!m_listsLoaded && !m_loading.pending())
+                loadMappings(m_loadingJson); // the load stopped for the way out
             return;
         }
+        m_settingsNotPutBack = true;
+        QMessageBox box(QMessageBox::Critical, tr("Ошибка"), said, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("msgNotPutBack"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
     // Hiding takes the focus from a field being edited: that finishes no editing now.
     m_leaving = true;
@@ -716,27 +655,32 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
-    // Leaving the dialog, or a driver call that disables the field, takes the focus away
-    // without the user having finished. A focus that merely passes (the "Загрузка" notice
-    // takes it, late at times) leaves the address the lists came from: nothing to do.
-    if (m_leaving || m_busy || !isVisible())
+    // Leaving the dialog takes the focus away without the user having finished.
+    if (m_leaving || m_wayOut || !isVisible())
         return;
-    if (ui->leRemoteAddr->text() == m_loadingServerAddr)
+    m_presses.press(QStringLiteral("leRemoteAddr"), [this] { changeServer(); });
+}
+
+void ZorvSettingsDialog::changeServer()
+{
+    // A focus that merely passes (the "Загрузка" notice takes it, late at times) leaves the
+    // address the lists came from: nothing to do.
+    if (m_leaving || ui->leRemoteAddr->text() == m_loadingServerAddr)
         return;
     try {
         Json::Value s = collectedJson();
         s[Key::RemoteServerAddr.toStdString()] = ui->leRemoteAddr->text().toStdString();
-        if (writeToHandle(s))
+        if (writeUnconfirmed(s) && !m_leaving)
             loadMappings(s);
     } catch (const std::exception &e) {
-        showFailure(e);
+        if (!m_leaving)
+            showFailure(e);
     }
 }
 
 void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
 {
-    if (m_waitBox && m_waitBox->isVisible())
-        m_waitBox->reject();
+    m_loadingNotice.close();
     // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
     // answer would undo how the user ended the dialog.
     if (!isVisible())
@@ -758,10 +702,9 @@ void ZorvSettingsDialog::askAboutServer(const QString &e)
     box.setObjectName(QStringLiteral("msgServerError"));
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(tr("Ошибка"));
-    box.setTextFormat(Qt::RichText);
-    // The address stands in angle brackets, which rich text would take for a tag and hide.
-    box.setText(tr("Не удалось получить настройки от сервера &lt;%1&gt;<br>Ошибка - <b>%2</b>")
-                    .arg(failedServer.toHtmlEscaped(), e.toHtmlEscaped()));
+    // The address and the driver's text are shown as they are, never taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Не удалось получить настройки от сервера <%1>\nОшибка - %2").arg(failedServer, e));
     QPushButton *quit = box.addButton(QMessageBox::Abort);
     quit->setText(tr("Выйти"));
     QPushButton *otherServer = box.addButton(QMessageBox::Reset);
@@ -790,10 +733,11 @@ void ZorvSettingsDialog::askAboutServer(const QString &e)
     Json::Value s = collectedJson();
     s[Key::RemoteServerAddr.toStdString()] = address.toStdString();
     try {
-        if (!writeToHandle(s))
+        if (!writeUnconfirmed(s) || m_leaving)
             return;
     } catch (const std::exception &ex) {
-        showFailure(ex);
+        if (!m_leaving)
+            showFailure(ex);
         return;
     }
     loadMappings(s);

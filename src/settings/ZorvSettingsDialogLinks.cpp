@@ -2,8 +2,6 @@
 #include "ZorvSettingsDialog.h"
 #include "ui_ZorvSettingsDialog.h"
 
-#include "DeviceSession.h"
-
 #include "about/DialogAbout.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
@@ -33,47 +31,50 @@ bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 
 void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
+    m_presses.press(QStringLiteral("pbtnEcrParams"), [this] { openParameters(); });
+}
+
+void ZorvSettingsDialog::openParameters()
+{
+    if (m_leaving)
+        return;
     try {
         const Json::Value settings = collectedJson();
-        if (!aboutToWrite())
+        if (!mayWrite())
             return;
-        const libzorv_handle handle = m_handle;
-        const DeviceState state =
-            whileBusy(tr("Подключение к ККТ..."), [handle, settings] { return openForParameters(handle, settings); });
-        const bool goOn =
-            (!state.blocked
-             || askToGoOn(QMessageBox::Critical,
-                          tr("ККТ заблокирована.\n\nПараметры могут отображаться некорректно, а их изменение может "
-                             "привести к неизвестным последствиям.\n\nПродолжить?")))
+        const DeviceState state = whileBusy(tr("Подключение к ККТ..."), [&] { return m_session.open(settings); });
+        const bool goOn = !m_leaving
+            && (!state.blocked
+                || askToGoOn(QMessageBox::Critical,
+                             tr("ККТ заблокирована.\n\nПараметры могут отображаться некорректно, а их изменение "
+                                "может привести к неизвестным последствиям.\n\nПродолжить?")))
             && (!modelDiffers(settings, state.model)
                 || askToGoOn(QMessageBox::Warning, tr("Выбранная модель отличается от определенной. Продолжить?")));
         if (!goOn) {
-            onHandle([handle] { closeDeviceConnection(handle); });
+            m_session.close();
             return;
         }
         runParametersDialog();
     } catch (const std::exception &e) {
-        showFailure(e);
+        if (!m_leaving)
+            showFailure(e);
     }
 }
 
 void ZorvSettingsDialog::runParametersDialog()
 {
-    const libzorv_handle handle = m_handle;
     try {
         ZorvParamsDialog params(m_executor, this);
         params.exec();
     } catch (...) {
-        onHandle([handle] { closeDeviceConnection(handle); });
+        m_session.close();
         throw;
     }
     // The parameters may have changed settings that the driver core reports back: the form
     // shows them. Leaving without ОК still restores the settings of the opening.
-    const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [handle] {
-        SettingsReading read = readSettingsText(handle);
-        closeDeviceConnection(handle);
-        return read;
-    });
+    const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [this] { return m_session.readBackAndClose(); });
+    if (m_leaving)
+        return;
     if (!reading.ok()) {
         showFailure(reading.failure);
         return;

@@ -153,7 +153,8 @@ void TestAboutDialog::listsTheComponentsInUse()
     QVERIFY(!expected[2].version.isEmpty() && !expected[3].version.isEmpty());
     QCOMPARE(expected[4].version, QStringLiteral("10.4.1.7"));
 
-    ZorvSettingsDialog properties(world.handle());
+    HandleExecutor executor(world.handle());
+    ZorvSettingsDialog properties(executor);
     QList<Row> shown;
     ModalDriver::whenModal([&shown](QWidget *about) {
         for (int row = 0; row < tree(about)->topLevelItemCount(); ++row) {

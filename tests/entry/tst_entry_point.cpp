@@ -6,7 +6,10 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -24,6 +27,7 @@ private slots:
     void resultFollowsTheButton();
     void parentDeletedWhileUp_data();
     void parentDeletedWhileUp();
+    void settingsNotPutBackReturnsMinusOne();
 };
 
 void TestEntryPoint::cleanup()
@@ -182,6 +186,46 @@ void TestEntryPoint::parentDeletedWhileUp()
     QVERIFY(dialogSeen.isNull());
     QCOMPARE(world.settingsJson(), before);
     QCOMPARE(SimWorld::openConnections(), 0);
+}
+
+// A driver core that refuses, twice, the settings it held at opening leaves the handle with what
+// the dialog wrote: the host must not hear "nothing changed".
+void TestEntryPoint::settingsNotPutBackReturnsMinusOne()
+{
+    SimWorld world;
+    const std::wstring text = LR"({"Model": 61, "Port": 0, "ComFile": "/dev/ttyS0"})";
+    QVERIFY(libzorv_set_settings(world.handle(), text.c_str()) >= 0);
+    QString firstRefusal;
+    bool stayedAfterFirst = false;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        auto *model = dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"));
+        QTRY_VERIFY(model->count() > 0);
+        model->setCurrentIndex(model->findData(QStringLiteral("62")));
+        ModalDriver::clickButton(QStringLiteral("pbtnCheckConnection"))(dialog); // writes the form
+        zorvsim_fail("libzorv_set_settings", 5, "Отказ", 1, -1);
+        ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
+        firstRefusal = dialog->findChild<QLineEdit *>(QStringLiteral("leResult"))->text();
+        stayedAfterFirst = dialog->isVisible();
+        ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
+    });
+    QString said;
+    Qt::TextFormat format = Qt::AutoText;
+    ModalDriver::whenModalNamed(QStringLiteral("msgNotPutBack"), [&](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        said = box->text();
+        format = box->textFormat();
+        box->buttons().first()->click();
+    });
+    const int result = libzorv_gui_show_properties(world.handle(), 2, nullptr, nullptr);
+    zorvsim_fail("libzorv_set_settings", 0, "", 1, 0);
+
+    const QString expected = QStringLiteral("Не удалось вернуть прежние настройки драйвера: [5] Отказ");
+    QCOMPARE(firstRefusal, expected);
+    QVERIFY(stayedAfterFirst);
+    QCOMPARE(said, expected);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(result, -1);
+    QCOMPARE(world.setting(QStringLiteral("Model")), QStringLiteral("62")); // what the check wrote
 }
 
 QTEST_MAIN(TestEntryPoint)

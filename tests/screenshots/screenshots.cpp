@@ -132,7 +132,8 @@ void propertiesShot(Shots &shots, const QString &name, const QJsonObject &settin
         return;
     zorvsim_reset();
     Handle handle(settings);
-    ZorvSettingsDialog dialog(handle.get());
+    HandleExecutor executor(handle.get());
+    ZorvSettingsDialog dialog(executor);
     if (!waitFor([&] { return listsShown(&dialog, settings.value("Port").toInt()); })) {
         shots.fail(name, QStringLiteral("the lists were not shown"));
         return;

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -30,6 +31,15 @@ inline bool setHandleSettings(const SimWorld &world, const QString &json)
 inline QJsonObject heldSettings(const SimWorld &world)
 {
     return QJsonDocument::fromJson(world.settingsJson().toUtf8()).object();
+}
+
+// The texts of a combo box's items, in order.
+inline QStringList itemTexts(const QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
 }
 
 // Top-level widgets still alive once deferred deletions ran, by object name.
@@ -67,7 +77,7 @@ class OpenedDialog
 {
 public:
     explicit OpenedDialog(const SimWorld &world)
-        : dialog(new ZorvSettingsDialog(world.handle()))
+        : executor(world.handle()), dialog(new ZorvSettingsDialog(executor))
     {
         // Connected after the dialog's own handler, so this runs once the lists are shown.
         QObject::connect(dialog, &ZorvSettingsDialog::mappingLoaded, &m_context, [this] { ++m_loads; });
@@ -92,6 +102,8 @@ public:
         return w;
     }
 
+    // The one owner of the world's handle, as the entry point makes it; it outlives the dialog.
+    HandleExecutor executor;
     QPointer<ZorvSettingsDialog> dialog;
 
 private:

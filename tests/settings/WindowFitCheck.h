@@ -15,7 +15,8 @@ namespace WindowFitCheck {
 inline void checkFit(bool screenHoldsTheDialog)
 {
     SimWorld world;
-    auto *dialog = new ZorvSettingsDialog(world.handle());
+    HandleExecutor executor(world.handle());
+    auto *dialog = new ZorvSettingsDialog(executor);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(dialog->isVisible());
     const QRect frame = dialog->frameGeometry();

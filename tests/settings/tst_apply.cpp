@@ -54,9 +54,12 @@ void TestApply::refusedWriteKeepsTheDialogOpen_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("timeZoneAfter");
     QTest::addColumn<bool>("checkFirst"); // a connection check writes first, so Отмена has to restore
-    QTest::newRow("ОК, then ОК again") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 9 << false;
+    QTest::addColumn<QString>("said");
+    const QString refusal = QStringLiteral("[5] Некорректные настройки: проверьте модель");
+    QTest::newRow("ОК, then ОК again") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 9 << false << refusal;
     QTest::newRow("Отмена after a check, then Отмена again")
-        << QStringLiteral("pbtnCancel") << int(QDialog::Rejected) << 4 << true;
+        << QStringLiteral("pbtnCancel") << int(QDialog::Rejected) << 4 << true
+        << QStringLiteral("Не удалось вернуть прежние настройки драйвера: ") + refusal;
 }
 
 void TestApply::refusedWriteKeepsTheDialogOpen()
@@ -65,6 +68,7 @@ void TestApply::refusedWriteKeepsTheDialogOpen()
     QFETCH(int, result);
     QFETCH(int, timeZoneAfter);
     QFETCH(bool, checkFirst);
+    QFETCH(QString, said);
     SimWorld sim;
     QVERIFY(setHandleSettings(sim, opening));
     const QJsonObject before = heldSettings(sim);
@@ -88,7 +92,7 @@ void TestApply::refusedWriteKeepsTheDialogOpen()
         QTest::mouseClick(d.get<QPushButton>(qPrintable(button)), Qt::LeftButton);
     });
 
-    QCOMPARE(shownAfterRefusal, QStringLiteral("[5] Некорректные настройки: проверьте модель"));
+    QCOMPARE(shownAfterRefusal, said);
     QVERIFY(openAfterRefusal);
     QCOMPARE(heldAfterRefusal, heldBeforeRefusal); // nothing half-written
     QCOMPARE(code, result);

@@ -61,6 +61,16 @@ QString text(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The full record with the given changes in the handle (keys of a newer driver core kept), then
+// the world loaded over it.
+bool holdRecord(const SimWorld &sim, const QString &given, const QString &world)
+{
+    zorvsim_keep_unknown_settings(1);
+    if (!setHandleSettings(sim, text(patched(fullRecord(), given))))
+        return false;
+    return world.isEmpty() || zorvsim_load_world(world.toUtf8().constData()) == 0;
+}
+
 } // namespace
 
 class TestBinding : public QObject
@@ -72,6 +82,8 @@ private slots:
     void okUntouchedWritesBackWhatWasRead_data();
     void okUntouchedWritesBackWhatWasRead();
     void showsEveryField();
+    void valueTheListLacksIsShownAsItIs_data();
+    void valueTheListLacksIsShownAsItIs();
     void collectsWhatTheUserChanged();
 };
 
@@ -113,10 +125,7 @@ void TestBinding::okUntouchedWritesBackWhatWasRead()
     QFETCH(QString, given);
     QFETCH(QString, world);
     SimWorld sim;
-    zorvsim_keep_unknown_settings(1);
-    QVERIFY(setHandleSettings(sim, text(patched(fullRecord(), given))));
-    if (!world.isEmpty())
-        QCOMPARE(zorvsim_load_world(world.toUtf8().constData()), 0);
+    QVERIFY(holdRecord(sim, given, world));
     const QJsonObject before = heldSettings(sim);
     QCOMPARE(before, patched(fullRecord(), given));
 
@@ -172,6 +181,43 @@ void TestBinding::showsEveryField()
     QCOMPARE(d.get<QComboBox>("cmbMergeReceiptItems")->currentData().toString(), QStringLiteral("1"));
     QCOMPARE(d.get<QComboBox>("cmbTimeZone")->currentText(), QStringLiteral("МСК+5 (Иркутск)"));
     QVERIFY(d.get<QCheckBox>("cbUseCommodityNameForAdvance")->isChecked());
+}
+
+void TestBinding::valueTheListLacksIsShownAsItIs_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("world");
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a speed") << QStringLiteral(R"({"BaudRate": 230400})") << QString() << QStringLiteral("cmbBaudrate")
+                             << QStringLiteral("230400");
+    QTest::newRow("a time zone") << QStringLiteral(R"({"TimeZone": 42})") << QString()
+                                 << QStringLiteral("cmbTimeZone") << QStringLiteral("42");
+    QTest::newRow("a serial device where none can be typed")
+        << QStringLiteral(R"({"ComFile": "COM9"})") << QStringLiteral(R"({"os": "Windows"})")
+        << QStringLiteral("cmbComFile") << QStringLiteral("COM9");
+}
+
+// What the form shows is what ОК writes: a value the list lacks is an item of its own, chosen.
+void TestBinding::valueTheListLacksIsShownAsItIs()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, world);
+    QFETCH(QString, combo);
+    QFETCH(QString, value);
+    SimWorld sim;
+    QVERIFY(holdRecord(sim, given, world));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+
+    auto *box = d.get<QComboBox>(qPrintable(combo));
+    const int listed = box->count() - 1;
+    QCOMPARE(box->currentText(), value);
+    QCOMPARE(box->currentData().toString(), value);
+    QCOMPARE(box->findData(value), listed); // after the driver core's items
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(d.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(heldSettings(sim), patched(fullRecord(), given));
 }
 
 void TestBinding::collectsWhatTheUserChanged()

@@ -1,5 +1,5 @@
 // The check and the Parameters button talk to the device off the GUI thread while the dialog
-// stays busy and refuses a second driver call; neither they nor the list loading wait for the
+// stays busy, its buttons usable (a press waits for the session); neither they nor the list loading wait for the
 // host's own thread pool; a close that fails is logged and tried again; before the lists arrive
 // the model read at opening is the one compared.
 #include "SettingsDialogTest.h"
@@ -168,7 +168,7 @@ void TestDeviceSession::callsRunOffTheGuiThreadWhileBusy()
     threads.recording = false;
 
     QVERIFY(meanwhile.seen);
-    QCOMPARE(meanwhile.enabled, QStringList());
+    QCOMPARE(meanwhile.enabled.size(), int(std::size(driverButtons)) + 1);
     QCOMPARE(meanwhile.result, step);
     QCOMPARE(meanwhile.cursor, int(Qt::BusyCursor));
     const QStringList steps{"libzorv_set_settings", "libzorv_open", "libzorv_query_data", "libzorv_open_drawer",
@@ -241,8 +241,10 @@ void TestDeviceSession::failingCloseIsLoggedAndTriedAgain_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("shown");
+    // After a check the failure follows the device's identity, which did come.
     QTest::newRow("after a check") << QStringLiteral("pbtnCheckConnection")
-                                   << QStringLiteral("ЗОРВ-Ф 01, №0001234567, версия: 3.0.12, ФИСК.");
+                                   << QStringLiteral("ЗОРВ-Ф 01, №0001234567, версия: 3.0.12, ФИСК.; "
+                                                     "Не удалось закрыть соединение с ККТ: [5] Отказ");
     QTest::newRow("after the parameters") << QStringLiteral("pbtnEcrParams") << QString();
 }
 

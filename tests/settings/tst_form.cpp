@@ -150,7 +150,7 @@ void TestForm::windowBeforeTheListsCome()
     QCOMPARE(d.get<QTimeEdit>("teAutoTimeSync")->time(), QTime(5, 0));
     for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
-    // Only the settings were read in place; every list came from another thread.
+    // Nothing, the settings included, was asked for on the GUI thread.
     const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());
     QStringList onGui;
     for (const QString &call : sim.trace()) {
@@ -158,7 +158,7 @@ void TestForm::windowBeforeTheListsCome()
             onGui << call.section(QLatin1Char(' '), 1).section(QLatin1Char('('), 0, 0);
     }
     onGui.removeDuplicates();
-    QCOMPARE(onGui, QStringList{QStringLiteral("libzorv_get_settings")});
+    QCOMPARE(onGui, QStringList());
     QVERIFY(sim.trace().size() > 1);
 }
 

@@ -6,7 +6,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextDocument>
 #include <QTimer>
 
 using namespace SettingsDialogTest;
@@ -15,22 +14,6 @@ namespace {
 
 const QString unreachable = QStringLiteral(
     R"({"RemoteServerAddr": "192.0.2.99", "RemoteServerConnectionTimeout": 200, "Model": 61, "TimeZone": 5})");
-
-QStringList itemTexts(const QComboBox *combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
-
-// What the user sees of a rich text.
-QString plain(const QString &richText)
-{
-    QTextDocument document;
-    document.setHtml(richText);
-    return document.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
-}
 
 struct SeenInput {
     QString title;
@@ -98,8 +81,8 @@ private slots:
     void unreachableServerAtOpening();
     void questionShowsTheAddressAndTheError();
     void questionComesBackForAnotherFailingServer();
-    void noQuestionOnceTheDialogWasLeft_data();
-    void noQuestionOnceTheDialogWasLeft();
+    void leavingWhileAFailingLoadRuns_data();
+    void leavingWhileAFailingLoadRuns();
 };
 
 void TestRemoteServer::cleanup()
@@ -140,12 +123,13 @@ void TestRemoteServer::leavingTheFieldWritesAndReloads()
 
     QVERIFY(typeAndLeave(d, QStringLiteral("192.0.2.10")));
 
-    QCOMPARE(d.loads(), 2);
+    QVERIFY(d.waitForLists(2));
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("Загрузка")});
     auto *waitBox = d.dialog->findChild<QMessageBox *>(QStringLiteral("msgLoading"));
     QVERIFY(waitBox && !waitBox->isVisible());
     QCOMPARE(waitBox->text(), QStringLiteral("Производится загрузка данных для отображения настроек"));
-    QVERIFY(waitBox->buttons().isEmpty());
+    QCOMPARE(waitBox->buttons().size(), 1); // the way out of a slow load
+    QCOMPARE(waitBox->buttons().first()->text(), QStringLiteral("Отмена"));
     const QJsonObject held = heldSettings(sim);
     QCOMPARE(held.value(QStringLiteral("RemoteServerAddr")).toString(), QStringLiteral("192.0.2.10"));
     QCOMPARE(held.value(QStringLiteral("Model")).toInt(), 63);
@@ -156,7 +140,7 @@ void TestRemoteServer::leavingTheFieldWritesAndReloads()
     // Back to the local machine: written, reloaded, no notice of loading.
     boxes.titles.clear();
     QVERIFY(typeAndLeave(d, QString()));
-    QCOMPARE(d.loads(), 3);
+    QVERIFY(d.waitForLists(3));
     QCOMPARE(boxes.titles, QStringList());
     QCOMPARE(heldSettings(sim).value(QStringLiteral("RemoteServerAddr")).toString(), QString());
     QCOMPARE(itemTexts(d.get<QComboBox>("cmbComFile")), (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
@@ -196,6 +180,8 @@ void TestRemoteServer::enterInTheFieldReloadsOnce()
     // The notice taking the focus away does not finish the editing into a second load.
     QTest::keyClick(field, Qt::Key_Return);
 
+    QVERIFY(d.waitForLists(2));
+    QTest::qWait(100);
     QCOMPARE(d.loads(), 2);
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), 1);
     QCOMPARE(sim.calls(QStringLiteral("libzorv_get_remote_server_info")).size(), 1);
@@ -281,13 +267,18 @@ void TestRemoteServer::questionShowsTheAddressAndTheError()
     OpenedDialog d(sim);
 
     ModalDriver::SeenBox question;
-    ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), clickOnQuestion(&question, QStringLiteral("Выйти")));
+    Qt::TextFormat format = Qt::AutoText;
+    ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), [&](QWidget *box) {
+        format = static_cast<QMessageBox *>(box)->textFormat();
+        clickOnQuestion(&question, QStringLiteral("Выйти"))(box);
+    });
     QTRY_VERIFY(!d.dialog->isVisible());
 
     QCOMPARE(question.title, QStringLiteral("Ошибка"));
-    QCOMPARE(plain(question.text), QStringLiteral("Не удалось получить настройки от сервера <192.0.2.99>\n"
-                                                  "Ошибка - [8] Нет ответа <таймаут> & повтор"));
-    QVERIFY(question.text.contains(QStringLiteral("<b>")));
+    // The driver's text is shown as it came, never taken for markup.
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(question.text, QStringLiteral("Не удалось получить настройки от сервера <192.0.2.99>\n"
+                                           "Ошибка - [8] Нет ответа <таймаут> & повтор"));
     question.buttons.sort();
     QCOMPARE(question.buttons, (QStringList{"Выйти", "Другой сервер", "Локальный ПК"}));
 }
@@ -306,28 +297,31 @@ void TestRemoteServer::questionComesBackForAnotherFailingServer()
     ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), clickOnQuestion(&second, QStringLiteral("Локальный ПК")));
 
     QVERIFY(d.waitForLists());
-    QVERIFY(plain(second.text).contains(QStringLiteral("<192.0.2.98>")));
+    QVERIFY(second.text.contains(QStringLiteral("<192.0.2.98>")));
     QCOMPARE(d.get<QLineEdit>("leRemoteAddr")->text(), QString());
     QCOMPARE(heldSettings(sim).value(QStringLiteral("RemoteServerAddr")).toString(), QString());
     QCOMPARE(d.get<QComboBox>("cmbModel")->currentData().toString(), QStringLiteral("61"));
 }
 
 
-void TestRemoteServer::noQuestionOnceTheDialogWasLeft_data()
+void TestRemoteServer::leavingWhileAFailingLoadRuns_data()
 {
     QTest::addColumn<QString>("leave");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("writes");
-    // The buttons stay usable while the lists load; ОК then writes the settings read at opening.
-    QTest::newRow("Escape") << QStringLiteral("escape") << int(QDialog::Rejected) << 0;
-    QTest::newRow("ОК") << QStringLiteral("pbtnOk") << int(QDialog::Accepted) << 1;
+    QTest::addColumn<bool>("asked");
+    // The buttons stay usable while the lists load. A way out stops the load and asks nothing;
+    // ОК waits for the load, so the failing server is asked about first, and "Выйти" ends it.
+    QTest::newRow("Escape") << QStringLiteral("escape") << int(QDialog::Rejected) << 0 << false;
+    QTest::newRow("ОК") << QStringLiteral("pbtnOk") << int(QDialog::Rejected) << 0 << true;
 }
 
-void TestRemoteServer::noQuestionOnceTheDialogWasLeft()
+void TestRemoteServer::leavingWhileAFailingLoadRuns()
 {
     QFETCH(QString, leave);
     QFETCH(int, result);
     QFETCH(int, writes);
+    QFETCH(bool, asked);
     SimWorld sim;
     QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Model": 61, "TimeZone": 5})")));
     const QJsonObject before = heldSettings(sim);
@@ -348,7 +342,7 @@ void TestRemoteServer::noQuestionOnceTheDialogWasLeft()
     const int code = d.dialog->exec(); // comes back once the load has ended
 
     QCOMPARE(sim.calls(QStringLiteral("libzorv_get_remote_server_info")).size(), 1);
-    QCOMPARE(question.title, QString()); // nobody is asked about a dialog already left
+    QCOMPARE(question.title, asked ? QStringLiteral("Ошибка") : QString()); // nobody is asked about a dialog already left
     QCOMPARE(code, result);
     QCOMPARE(sim.calls(QStringLiteral("libzorv_set_settings")).size(), writes);
     QCOMPARE(heldSettings(sim), before);

@@ -17,11 +17,11 @@ using Map = QMap<QString, QString>;
 namespace {
 
 // Opens the properties dialog on the world's handle and waits for its lists.
-ZorvSettingsDialog *openDialog(const SimWorld &world)
+ZorvSettingsDialog *openDialog(const SimWorld &world, HandleExecutor &executor)
 {
     // The USB device the default world's register is on; an empty path is written back as read.
     libzorv_set_settings(world.handle(), L"{\"UsbDevicePath\": \"auto\"}");
-    auto *dialog = new ZorvSettingsDialog(world.handle());
+    auto *dialog = new ZorvSettingsDialog(executor);
     if (!QTest::qWaitFor([dialog] { return dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"))->count() > 0; }))
         qWarning("the choice lists did not load");
     return dialog;
@@ -113,7 +113,8 @@ void TestSettingsLinks::aboutShowsTheDriverVersion()
     QFETCH(QString, version);
     QFETCH(QString, shown);
     SimWorld world(QStringLiteral(R"({"version": "%1"})").arg(version));
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     QString seen;
     ModalDriver::whenModal([&seen](QWidget *about) {
         seen = child<QLabel>(about, "label_driver")->text();
@@ -161,7 +162,8 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
     QFETCH(int, ipPort);
     SimWorld world(QStringLiteral(R"({"lists": {"UsbDevicePath": [
         {"key": "auto", "description": "Автоматически"}, {"key": "/dev/usb/kkt1", "description": "ККТ 1"}]}})"));
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     SimWorld::clearTrace();
     child<QLineEdit>(dialog.get(), "leResult")->setText(QStringLiteral("[2] Нет связи с ККТ"));
 
@@ -183,7 +185,8 @@ void TestSettingsLinks::searchResultFillsTheFormWithoutWriting()
 void TestSettingsLinks::cancelledSearchChangesNothing()
 {
     SimWorld world;
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     const auto form = [&dialog] {
         QStringList shown;
         for (const char *combo : {"cmbModel", "cmbPort", "cmbComFile", "cmbBaudrate", "cmbUsbDevicePath"})
@@ -212,7 +215,8 @@ void TestSettingsLinks::searchFindsASerialDeviceEndToEnd()
     SimWorld world(QStringLiteral(R"({
         "lists": {"Port": [{"key": "0", "description": "COM-порт"}],
                   "ExistedComFiles": [{"key": "/dev/ttyS0", "description": "ttyS0"}]}})"));
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     QString picked;
 
     ModalDriver::whenModal([&picked](QWidget *search) {
@@ -254,7 +258,8 @@ void TestSettingsLinks::parametersAskAboutABlockedDevice()
     QFETCH(bool, paramsShown);
     SimWorld world(QStringLiteral(R"({"devices": [{"model": 62, "name": "ЗОРВ-Ф 02", "blocked": true,
         "channel": {"port": 1, "usbDevicePath": "auto"}}]})"));
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     ModalDriver::SeenBox box;
     bool shown = false;
 
@@ -308,7 +313,8 @@ void TestSettingsLinks::parametersAskAboutAnotherModel()
     SimWorld world(QStringLiteral(R"({"anyModels": [500, 99999, 63]})"));
     const std::wstring settings = QStringLiteral(R"({"Model": %1})").arg(chosen).toStdWString();
     QVERIFY(libzorv_set_settings(world.handle(), settings.c_str()) >= 0);
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     QString firstModal;
     ModalDriver::SeenBox box;
 
@@ -330,7 +336,8 @@ void TestSettingsLinks::parametersAskAboutAnotherModel()
 void TestSettingsLinks::parametersRefreshTheFormFromTheDriverCore()
 {
     SimWorld world;
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world));
+    HandleExecutor executor(world.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(world, executor));
     const QString opening = world.settingsJson();
     child<QLineEdit>(dialog.get(), "leScriptsPath")->setText(QStringLiteral("/home/edited"));
 
@@ -363,7 +370,8 @@ void TestSettingsLinks::parametersFailuresCloseTheConnection()
     QFETCH(QString, world);
     QFETCH(QString, shownStart);
     SimWorld sim(world);
-    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(sim));
+    HandleExecutor executor(sim.handle());
+    std::unique_ptr<ZorvSettingsDialog> dialog(openDialog(sim, executor));
     ModalDriver::whenModal([](QWidget *modal) {
         if (modal->objectName() == QLatin1String("ZorvParamsDialog"))
             ModalDriver::reject()(modal);

@@ -87,7 +87,8 @@ void ScreenFitTest::cleanup()
 void ScreenFitTest::propertiesDialog()
 {
     SimWorld world;
-    auto dialog = std::make_unique<ZorvSettingsDialog>(world.handle());
+    HandleExecutor executor(world.handle());
+    auto dialog = std::make_unique<ZorvSettingsDialog>(executor);
     QVERIFY(shown(dialog.get()));
     // The lists in: the groups are as tall as they get.
     QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"))->count() > 0);

@@ -75,7 +75,8 @@ public:
 
     FlowOutcome run(int watchdogMs = 20000)
     {
-        ZorvSettingsDialog dialog(m_handle); // shows itself; the load starts from the event loop
+        HandleExecutor executor(m_handle);
+        ZorvSettingsDialog dialog(executor); // shows itself; the load starts on the executor
         m_dialog = &dialog;
         const auto loaded = [this] {
             if (!m_started) {
@@ -173,7 +174,8 @@ private:
             if (handled == modal)
                 return;
         }
-        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->buttons().isEmpty())
+        if (auto *box = qobject_cast<QMessageBox *>(modal);
+            box && (box->buttons().isEmpty() || box->objectName() == QLatin1String("msgLoading")))
             return; // a notice while work goes on
         m_handled << modal;
         QPointer<QWidget> guarded(modal);
