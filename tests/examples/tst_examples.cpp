@@ -161,7 +161,7 @@ void ExamplesTest::buildExamples()
             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("host-cc")),
                  QStringLiteral(ZORV_SOURCE_DIR "/examples/host/host.c"));
     scripts[QStringLiteral("unloading-host")] =
-        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags zorv10_gui zorv10_sim) $(pkg-config --libs zorv10_sim) -ldl")
+        QStringLiteral("'%1' %2 -o '%3' '%4' $(pkg-config --cflags " ZORV_GUI_NAME " zorv10_sim) $(pkg-config --libs zorv10_sim) -ldl")
             .arg(QStringLiteral(ZORV_C_COMPILER), sanitizeFlags(), work(QStringLiteral("unloading-host")),
                  QStringLiteral(ZORV_SOURCE_DIR "/tests/examples/unloading_host.c"));
 
@@ -385,7 +385,7 @@ void ExamplesTest::hostUnloadingTheLibrary()
 {
     const Run &built = m_builds[QStringLiteral("unloading-host")];
     QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
-    const QString library = libdir() + QStringLiteral("/libzorv10_gui.so.%1").arg(ZORV_VERSION_MAJOR);
+    const QString library = libdir() + QStringLiteral("/lib" ZORV_GUI_NAME ".so.%1").arg(ZORV_VERSION_MAJOR);
     const Run r = runProcess(work(QStringLiteral("unloading-host")), {library},
                              drivenHostEnvironment(QStringLiteral("pbtnCancel,pbtnCancel")), 90000);
     checkHostRun(r, 1, false);
