@@ -27,8 +27,10 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
+#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -267,6 +269,37 @@ double runPlainReads(libzorv_handle handle, const QString &mappingText)
     return msSince(timer);
 }
 
+// The dialogs measured open with every section expanded, as the last one was left.
+void leaveAllExpanded(HandleExecutor &executor)
+{
+    ZorvParamsDialog first(executor);
+    auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
+    first.show();
+    while (view->model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    view->expandAll();
+}
+
+int profileOne(bool ours, int parameters, int sections)
+{
+    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    if (!handle)
+        return 1;
+    {
+        HandleExecutor executor(handle);
+        leaveAllExpanded(executor);
+    }
+    const auto run = [&] { return ours ? runDialog(handle) : runStandard(handle); };
+    run();
+    CALLGRIND_START_INSTRUMENTATION;
+    const Run measured = run();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("%s, %d parameters: %.2f ms\n", ours ? "ours" : "standard", parameters, measured.ms);
+    libzorv_close(handle);
+    libzorv_destroy(&handle);
+    return measured.ms >= 0 ? 0 : 1;
+}
+
 struct Shape {
     int parameters;
     int sections;
@@ -282,21 +315,24 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     quietOffscreen();
     const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
+    // "--profile ours|standard N": one side at one size, warmed up once, then one run with the
+    // instruction counter of callgrind on (valgrind --tool=callgrind --collect-atstart=no).
+    if (argc == 4 && std::strcmp(argv[1], "--profile") == 0) {
+        for (const Shape &shape : shapes) {
+            if (shape.parameters == std::atoi(argv[3]))
+                return profileOne(std::strcmp(argv[2], "ours") == 0, shape.parameters, shape.sections);
+        }
+        return 2;
+    }
 
     bool met = true;
     for (const Shape &shape : shapes) {
         libzorv_handle handle = SampleDevice::openDevice(shape.parameters, shape.sections);
         if (!handle)
             return 1;
-        // The dialogs measured open with every section expanded, as the last one was left.
         {
             HandleExecutor executor(handle);
-            ZorvParamsDialog first(executor);
-            auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
-            first.show();
-            while (view->model()->rowCount() == 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            view->expandAll();
+            leaveAllExpanded(executor);
         }
         // Both must show the same first screen, or the comparison is not of the same work.
         QStringList oursTexts, standardTexts;

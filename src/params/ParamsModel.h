@@ -16,10 +16,6 @@ class HandleExecutor;
 class QTimer;
 class QWidget;
 
-namespace Json {
-class Value;
-}
-
 // The "GuiParametersMapping" document as the driver core gives it; failures are not examined.
 QString readParametersMapping(libzorv_handle handle);
 // The same document as UTF-8, for the parser; a failure of the driver core to make it throws
@@ -101,9 +97,6 @@ private:
         int number;
         int type;
     };
-    // Both take over parts of the parsed mapping instead of copying them.
-    static void addSections(ParamsModelItem *root, Json::Value &sections);
-    static void addParameter(ParamsModelItem *section, Json::Value &parameter);
     QVariant nameData(const ParamsModelItem *item, int role) const;
     QVariant valueData(ParamsModelItem *item, int role) const;
     QVariant valueToolTip(const ParamsModelItem *item) const;
