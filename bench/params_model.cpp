@@ -11,6 +11,7 @@
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "ui_ZorvParamsDialog.h"
 
 #include <zorv10/libzorv10.h>
 #include <zorv10_sim.h>
@@ -22,12 +23,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <valgrind/callgrind.h>
@@ -137,15 +140,8 @@ private:
 };
 
 
-size_t heapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
-}
-
 struct Run {
     double ms = -1;
-    double heapMiB = 0;
 };
 
 // What the Parameters button does once the device is open: the dialog made and shown, its
@@ -153,7 +149,8 @@ struct Run {
 // values read and painted.
 Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
 {
-    const size_t heapBefore = heapInUse();
+    // Each side starts with the memory freed before given back.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     HandleExecutor executor(handle);
@@ -163,24 +160,25 @@ Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
     dialog.show();
     if (!screen.wait())
         return {};
-    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
+    const Run run{msSince(timer)};
     if (texts)
         *texts = screenTexts(*view);
     return run;
 }
 
-// The plain way: the mapping read through the same calls, a standard model filled with every
-// name, the same sections expanded one by one, and the values of the first screen read in
-// place, the same calls per parameter, before the view paints them.
+// The plain way: the same form, the mapping read through the same calls, a standard model
+// filled with every name, the same sections expanded one by one, and the values of the first
+// screen read in place, the same calls per parameter, before the view paints them.
 Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
 {
-    const size_t heapBefore = heapInUse();
+    // Each side starts with the memory freed before given back.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     QDialog window;
-    window.resize(600, 556);
-    auto *view = new QTreeView(&window);
-    view->resize(594, 500);
+    Ui::ZorvParamsDialog form;
+    form.setupUi(&window);
+    QTreeView *view = form.treeParams;
     const QString mappingText = readParametersMapping(handle);
     QStandardItemModel model;
     model.setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
@@ -220,7 +218,7 @@ Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
     view->viewport()->update();
     if (!screen.wait())
         return {};
-    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
+    const Run run{msSince(timer)};
     if (texts)
         *texts = screenTexts(*view);
     view->setModel(nullptr);
@@ -300,6 +298,60 @@ int profileOne(bool ours, int parameters, int sections)
     return measured.ms >= 0 ? 0 : 1;
 }
 
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atol(line.c_str() + length + 1);
+    }
+    return -1;
+}
+
+// In a process of its own: how far its resident memory rose above where it stood while one side
+// opened, in MiB. Both sides start from the same state: the device loaded, one dialog opened
+// and closed, freed memory given back.
+int peakOne(bool ours, int parameters, int sections)
+{
+    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    if (!handle)
+        return 1;
+    {
+        HandleExecutor executor(handle);
+        leaveAllExpanded(executor);
+    }
+    malloc_trim(0);
+    const long before = statusKiB("VmRSS:");
+    // Resets the peak to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const Run run = ours ? runDialog(handle) : runStandard(handle);
+    const long peak = statusKiB("VmHWM:");
+    libzorv_close(handle);
+    libzorv_destroy(&handle);
+    if (run.ms < 0 || before < 0 || peak < 0)
+        return 1;
+    std::printf("PEAK %f\n", double(peak - before) / 1024.0);
+    return 0;
+}
+
+// One side's peak, measured by this program run again with --peak; -1 when it failed.
+double childPeak(const char *program, bool ours, int parameters)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--peak"), ours ? QStringLiteral("ours") : QStringLiteral("standard"),
+                 QString::number(parameters)});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return -1;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const int at = output.indexOf("PEAK ");
+    return at < 0 ? -1 : output.mid(at + 5).trimmed().toDouble();
+}
+
 struct Shape {
     int parameters;
     int sections;
@@ -317,10 +369,14 @@ int main(int argc, char **argv)
     const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
     // "--profile ours|standard N": one side at one size, warmed up once, then one run with the
     // instruction counter of callgrind on (valgrind --tool=callgrind --collect-atstart=no).
-    if (argc == 4 && std::strcmp(argv[1], "--profile") == 0) {
+    // "--peak ours|standard N": the peak of one side, for the run that started this one.
+    if (argc == 4 && (std::strcmp(argv[1], "--profile") == 0 || std::strcmp(argv[1], "--peak") == 0)) {
         for (const Shape &shape : shapes) {
-            if (shape.parameters == std::atoi(argv[3]))
-                return profileOne(std::strcmp(argv[2], "ours") == 0, shape.parameters, shape.sections);
+            if (shape.parameters != std::atoi(argv[3]))
+                continue;
+            const bool ours = std::strcmp(argv[2], "ours") == 0;
+            return std::strcmp(argv[1], "--peak") == 0 ? peakOne(ours, shape.parameters, shape.sections)
+                                                      : profileOne(ours, shape.parameters, shape.sections);
         }
         return 2;
     }
@@ -348,25 +404,18 @@ int main(int argc, char **argv)
         }
         const std::string n = std::to_string(shape.parameters);
         BenchFigure f{"parameters dialog, " + n + " parameters: button to first screen of values painted", "ms", {}, {}, 1.0};
-        BenchFigure heap{"parameters dialog, " + n + " parameters: heap in use with the first screen shown", "MiB", {}, {}, 1.1};
         bool complete = true;
-        std::vector<double> oursHeap, standardHeap;
         runInterleaved(f, shape.repeats,
             [&] {
                 const Run run = runDialog(handle);
                 complete = complete && run.ms >= 0;
-                oursHeap.push_back(run.heapMiB);
                 return run.ms;
             },
             [&] {
                 const Run run = runStandard(handle);
                 complete = complete && run.ms >= 0;
-                standardHeap.push_back(run.heapMiB);
                 return run.ms;
             });
-        // The warm-up's pair is not a sample.
-        heap.ours.assign(oursHeap.begin() + 1, oursHeap.end());
-        heap.baseline.assign(standardHeap.begin() + 1, standardHeap.end());
         if (!complete) {
             std::fprintf(stderr, "%d parameters: the first screen was not shown\n", shape.parameters);
             libzorv_close(handle);
@@ -374,8 +423,19 @@ int main(int argc, char **argv)
             return 1;
         }
         met = reportBench(f) && met;
-        if (shape.parameters >= 10000)
-            met = reportBench(heap) && met;
+        if (shape.parameters >= 10000) {
+            BenchFigure peak{"parameters dialog, " + n + " parameters: peak memory from the button to the first screen",
+                             "MiB", {}, {}, 1.1};
+            runInterleaved(peak, 3, [&] { return childPeak(argv[0], true, shape.parameters); },
+                           [&] { return childPeak(argv[0], false, shape.parameters); });
+            const auto failed = [](double v) { return v < 0; };
+            if (std::any_of(peak.ours.begin(), peak.ours.end(), failed)
+                || std::any_of(peak.baseline.begin(), peak.baseline.end(), failed)) {
+                std::fprintf(stderr, "%d parameters: a peak was not measured\n", shape.parameters);
+                return 1;
+            }
+            met = reportBench(peak) && met;
+        }
 
         if (shape.parameters == 10000) {
             const QString mappingText = readParametersMapping(handle);
