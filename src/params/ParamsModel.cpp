@@ -196,28 +196,36 @@ ParamsModel::~ParamsModel()
     dropPendingReads();
 }
 
+namespace {
+
+std::unique_ptr<ParamsModelItem> emptyRoot()
+{
+    auto root = std::make_unique<ParamsModelItem>(-1, ParamsModel::tr("Параметр"), false, nullptr);
+    root->setData(ValueRole, ParamsModel::tr("Значение"));
+    return root;
+}
+
+} // namespace
+
 std::unique_ptr<ParamsModelItem> ParamsModel::buildTree(const std::string &mapping)
 {
-    const auto emptyRoot = [] {
-        auto root = std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr);
-        root->setData(ValueRole, tr("Значение"));
-        return root;
-    };
     // A plain mapping is read in one pass, without a whole document in memory.
     std::unique_ptr<ParamsModelItem> root = emptyRoot();
-    {
-        TreeBuilder builder(root.get());
-        if (readPlainMapping(mapping, builder))
-            return root;
-    }
-    // Anything else is the JSON library's to read: a broken mapping (or one nested too deep)
-    // shows what was parsed before the break.
-    root = emptyRoot();
+    TreeBuilder builder(root.get());
+    if (readPlainMapping(mapping, builder))
+        return root;
+    return buildTreeFromParse(mapping);
+}
+
+std::unique_ptr<ParamsModelItem> ParamsModel::buildTreeFromParse(const std::string &mapping)
+{
+    // A broken mapping (or one nested too deep) shows what was parsed before the break.
     Json::Value sections;
     parseJsonTextKeepingPartial(mapping, sections);
     if (sections.isObject() && !sections.empty())
         throw DriverException(kLibraryErrorCode,
             tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
+    std::unique_ptr<ParamsModelItem> root = emptyRoot();
     TreeBuilder builder(root.get());
     visitParsedMapping(sections, builder);
     return root;

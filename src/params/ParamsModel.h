@@ -38,6 +38,9 @@ public:
     // mapping that does not parse gives what was parsed before the fault. Throws
     // DriverException (in Russian) when its top level is an object with members.
     static std::unique_ptr<ParamsModelItem> buildTree(const std::string &mapping);
+    // The same tree from the JSON library's parse of the whole document: what buildTree reads
+    // any mapping as, and reads all but plain ones with.
+    static std::unique_ptr<ParamsModelItem> buildTreeFromParse(const std::string &mapping);
     // Shows the tree that buildTree made, in place of the one shown.
     void setTree(std::unique_ptr<ParamsModelItem> root);
 
