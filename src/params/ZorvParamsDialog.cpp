@@ -141,6 +141,11 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
 {
     m_model->setTree(std::move(root));
     m_mappingState = MappingState::Shown;
+    // While the tree waits for its layout, an expansion is only noted: the sections then open in
+    // the one layout to come, not each with a layout of its own.
+    const RememberedLayout &layout = rememberedLayout();
+    if (layout.valid)
+        expandSections(layout.expanded);
     m_longestNameWidth = -1;
     fitNameColumn();
     m_mappingNotice->hide();
@@ -148,9 +153,6 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
     ui->treeParams->show();
     if (noticeHadFocus)
         ui->treeParams->setFocus();
-    const RememberedLayout &layout = rememberedLayout();
-    if (layout.valid)
-        expandSections(layout.expanded);
     // What was typed into the filter while the tree was loading applies to it now.
     if (!ui->leFilter->text().trimmed().isEmpty())
         applyFilter(ui->leFilter->text().trimmed());
