@@ -267,26 +267,28 @@ double runPlainReads(libzorv_handle handle, const QString &mappingText)
     return msSince(timer);
 }
 
-// The dialogs measured open with every section expanded, as the last one was left.
-void leaveAllExpanded(HandleExecutor &executor)
+// The sample device open, and one dialog closed with every section expanded: the dialogs
+// measured open as the last one was left. Null when the device does not open.
+libzorv_handle openExpanded(int parameters, int sections)
 {
+    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    if (!handle)
+        return nullptr;
+    HandleExecutor executor(handle);
     ZorvParamsDialog first(executor);
     auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
     first.show();
     while (view->model()->rowCount() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     view->expandAll();
+    return handle;
 }
 
 int profileOne(bool ours, int parameters, int sections)
 {
-    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    libzorv_handle handle = openExpanded(parameters, sections);
     if (!handle)
         return 1;
-    {
-        HandleExecutor executor(handle);
-        leaveAllExpanded(executor);
-    }
     const auto run = [&] { return ours ? runDialog(handle) : runStandard(handle); };
     run();
     CALLGRIND_START_INSTRUMENTATION;
@@ -315,13 +317,9 @@ long statusKiB(const char *field)
 // and closed, freed memory given back.
 int peakOne(bool ours, int parameters, int sections)
 {
-    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    libzorv_handle handle = openExpanded(parameters, sections);
     if (!handle)
         return 1;
-    {
-        HandleExecutor executor(handle);
-        leaveAllExpanded(executor);
-    }
     malloc_trim(0);
     const long before = statusKiB("VmRSS:");
     // Resets the peak to what is resident now.
@@ -383,13 +381,9 @@ int main(int argc, char **argv)
 
     bool met = true;
     for (const Shape &shape : shapes) {
-        libzorv_handle handle = SampleDevice::openDevice(shape.parameters, shape.sections);
+        libzorv_handle handle = openExpanded(shape.parameters, shape.sections);
         if (!handle)
             return 1;
-        {
-            HandleExecutor executor(handle);
-            leaveAllExpanded(executor);
-        }
         // Both must show the same first screen, or the comparison is not of the same work.
         QStringList oursTexts, standardTexts;
         const bool bothShown = runDialog(handle, &oursTexts).ms >= 0 && runStandard(handle, &standardTexts).ms >= 0;

@@ -55,22 +55,7 @@ public:
         skipSpaces();
         if (!take('['))
             return false;
-        skipSpaces();
-        if (take(']'))
-            return true;
-        for (;;) {
-            skipSpaces();
-            if (peek() == '{') {
-                if (!readSection())
-                    return false;
-            } else if (!readValue(nullptr, 1)) {
-                return false;
-            }
-            if (!endOfElement(']'))
-                return false;
-            if (m_closed)
-                return true;
-        }
+        return readElements(']', [this] { return peek() == '{' ? readSection() : readValue(nullptr, 1); });
     }
 
 private:
@@ -90,22 +75,37 @@ private:
             ++m_at;
     }
 
-    // After an element: a comma, or the closing bracket (then m_closed); false for anything else.
-    bool endOfElement(char close)
+    // The elements of an array or the members of an object, after its opening bracket, up to
+    // and with close; element reads one (spaces before it skipped).
+    template <typename Element> bool readElements(char close, Element element)
     {
         skipSpaces();
-        m_closed = take(close);
-        return m_closed || take(',');
+        if (take(close))
+            return true;
+        for (;;) {
+            skipSpaces();
+            if (!element())
+                return false;
+            skipSpaces();
+            if (take(close))
+                return true;
+            if (!take(','))
+                return false;
+        }
     }
 
-    // A member's name and its colon.
-    bool readName(std::string &name)
+    // member(name) reads the value of the member named name; name lasts until it reads it.
+    template <typename Member> bool readMembers(Member member)
     {
-        skipSpaces();
-        if (!readString(name))
-            return false;
-        skipSpaces();
-        return take(':');
+        return readElements('}', [this, &member] {
+            if (!readString(m_name))
+                return false;
+            skipSpaces();
+            if (!take(':'))
+                return false;
+            skipSpaces();
+            return member(m_name);
+        });
     }
 
     bool readSection()
@@ -115,75 +115,42 @@ private:
         Json::Value title;
         bool titled = false;
         bool parametersSeen = false;
-        skipSpaces();
-        if (!take('}')) {
-            for (;;) {
-                if (!readName(m_name))
-                    return false;
-                skipSpaces();
-                if (m_name == "section") {
-                    if (!readValue(&title, 2))
-                        return false;
-                    titled = true;
-                } else if (m_name == "parameters") {
-                    // Which of two lists counts is the JSON library's business.
-                    if (parametersSeen)
-                        return false;
-                    parametersSeen = true;
-                    if (!(peek() == '[' ? readParameters() : readValue(nullptr, 2)))
-                        return false;
-                } else if (!readValue(nullptr, 2)) {
-                    return false;
-                }
-                if (!endOfElement('}'))
-                    return false;
-                if (m_closed)
-                    break;
+        const bool read = readMembers([&](const std::string &name) {
+            if (name == "section") {
+                titled = true;
+                return readValue(&title, 2);
             }
-        }
-        m_visitor.endSection(titled ? &title : nullptr);
-        return true;
+            if (name != "parameters")
+                return readValue(nullptr, 2);
+            // Which of two lists counts is the JSON library's business.
+            if (parametersSeen)
+                return false;
+            parametersSeen = true;
+            return peek() == '[' ? readParameters() : readValue(nullptr, 2);
+        });
+        if (read)
+            m_visitor.endSection(titled ? &title : nullptr);
+        return read;
     }
 
     bool readParameters()
     {
         ++m_at; // '['
-        skipSpaces();
-        if (take(']'))
-            return true;
-        for (;;) {
-            skipSpaces();
-            if (!(peek() == '{' ? readParameter() : readValue(nullptr, 3)))
-                return false;
-            if (!endOfElement(']'))
-                return false;
-            if (m_closed)
-                return true;
-        }
+        return readElements(']', [this] { return peek() == '{' ? readParameter() : readValue(nullptr, 3); });
     }
 
     bool readParameter()
     {
         ++m_at; // '{'
         m_fields.clear();
-        skipSpaces();
-        if (!take('}')) {
-            for (;;) {
-                if (!readName(m_name))
-                    return false;
-                skipSpaces();
-                MappingField field;
-                const bool kept = MappingFields::fieldNamed(m_name.data(), m_name.size(), &field);
-                if (!readValue(kept ? &m_fields.set(field) : nullptr, 4))
-                    return false;
-                if (!endOfElement('}'))
-                    return false;
-                if (m_closed)
-                    break;
-            }
-        }
-        m_visitor.parameter(m_fields);
-        return true;
+        const bool read = readMembers([this](const std::string &name) {
+            MappingField field;
+            const bool kept = MappingFields::fieldNamed(name.data(), name.size(), &field);
+            return readValue(kept ? &m_fields.set(field) : nullptr, 4);
+        });
+        if (read)
+            m_visitor.parameter(m_fields);
+        return read;
     }
 
     // Any value; built into out unless out is null (then only checked).
@@ -232,20 +199,8 @@ private:
         ++m_at; // '{'
         if (out)
             *out = Json::Value(Json::objectValue);
-        skipSpaces();
-        if (take('}'))
-            return true;
-        std::string name;
-        for (;;) {
-            if (!readName(name))
-                return false;
-            if (!readValue(out ? &(*out)[name] : nullptr, depth + 1))
-                return false;
-            if (!endOfElement('}'))
-                return false;
-            if (m_closed)
-                return true;
-        }
+        return readMembers(
+            [this, out, depth](const std::string &name) { return readValue(out ? &(*out)[name] : nullptr, depth + 1); });
     }
 
     bool readArray(Json::Value *out, int depth)
@@ -253,17 +208,8 @@ private:
         ++m_at; // '['
         if (out)
             *out = Json::Value(Json::arrayValue);
-        skipSpaces();
-        if (take(']'))
-            return true;
-        for (Json::ArrayIndex index = 0;; ++index) {
-            if (!readValue(out ? &(*out)[index] : nullptr, depth + 1))
-                return false;
-            if (!endOfElement(']'))
-                return false;
-            if (m_closed)
-                return true;
-        }
+        Json::ArrayIndex index = 0;
+        return readElements(']', [this, out, depth, &index] { return readValue(out ? &(*out)[index++] : nullptr, depth + 1); });
     }
 
     bool skipString()
@@ -363,6 +309,15 @@ private:
         return true;
     }
 
+    // False when there is no digit.
+    bool skipDigits()
+    {
+        const char *const first = m_at;
+        while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
+            ++m_at;
+        return m_at != first;
+    }
+
     // The JSON library's number: its token (digits, a fraction, an exponent, in that order),
     // an integer of the kind it picks, or a double read as it reads one.
     bool readNumber(Json::Value *out)
@@ -370,30 +325,20 @@ private:
         const char *begin = m_at;
         if (peek() == '-')
             ++m_at;
-        const char *digits = m_at;
-        while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
-            ++m_at;
         // Strict JSON only: at least one digit, then the fraction and exponent in full.
-        if (m_at == digits)
+        if (!skipDigits())
             return false;
         bool integral = true;
-        if (peek() == '.') {
+        if (take('.')) {
             integral = false;
-            const char *fraction = ++m_at;
-            while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
-                ++m_at;
-            if (m_at == fraction)
+            if (!skipDigits())
                 return false;
         }
-        if (peek() == 'e' || peek() == 'E') {
+        if (take('e') || take('E')) {
             integral = false;
-            ++m_at;
-            if (peek() == '+' || peek() == '-')
-                ++m_at;
-            const char *exponent = m_at;
-            while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
-                ++m_at;
-            if (m_at == exponent)
+            if (!take('+'))
+                take('-');
+            if (!skipDigits())
                 return false;
         }
         if (!out)
@@ -442,7 +387,6 @@ private:
     MappingFields m_fields;
     std::string m_name;
     std::string m_text;
-    bool m_closed = false;
 };
 
 const Json::Value *memberOf(const Json::Value &object, const char *key)
@@ -462,8 +406,7 @@ const Json::Value *MappingFields::get(MappingField field) const
 
 Json::Value *MappingFields::get(MappingField field)
 {
-    const auto i = static_cast<size_t>(field);
-    return m_present[i] ? &m_values[i] : nullptr;
+    return const_cast<Json::Value *>(static_cast<const MappingFields *>(this)->get(field));
 }
 
 Json::Value &MappingFields::set(MappingField field)
