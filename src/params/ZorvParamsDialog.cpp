@@ -47,7 +47,6 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ZorvParamsDialog>())
     , m_executor(executor)
-    , m_handle(executor.run([](libzorv_handle handle) { return handle; }))
 {
     ui->setupUi(this);
     setupExportMenu();
@@ -117,12 +116,33 @@ void ZorvParamsDialog::setupMappingNotice()
 
 // The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
 // and parsed on the executor, and the tree fills in when it comes.
+// The handle comes back with the mapping, read or not, in the same trip: the walks that use it
+// wait for the mapping first.
+struct ZorvParamsDialog::MappingRead {
+    libzorv_handle handle = nullptr;
+    std::unique_ptr<ParamsModelItem> root;
+    QString failure;
+};
+
 void ZorvParamsDialog::startMappingRead()
 {
-    using Tree = std::unique_ptr<ParamsModelItem>;
     m_executor.post(
-        this, [](libzorv_handle handle) { return ParamsModel::buildTree(readParametersMappingText(handle)); },
-        [this](Outcome<Tree> &outcome) { onMappingRead(std::move(outcome.value), failureText(outcome.failure)); });
+        this,
+        [](libzorv_handle handle) {
+            auto read = std::make_shared<MappingRead>();
+            read->handle = handle;
+            try {
+                read->root = ParamsModel::buildTree(readParametersMappingText(handle));
+            } catch (...) {
+                read->failure = failureText(std::current_exception());
+            }
+            return read;
+        },
+        [this](const Outcome<std::shared_ptr<MappingRead>> &outcome) {
+            const std::shared_ptr<MappingRead> read = outcome.value ? outcome.value : std::make_shared<MappingRead>();
+            m_handle = read->handle;
+            onMappingRead(std::move(read->root), outcome.failure ? failureText(outcome.failure) : read->failure);
+        });
 }
 
 void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure)

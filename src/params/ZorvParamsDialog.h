@@ -63,6 +63,7 @@ private slots:
 
 private:
     enum class MappingState { Loading, Shown, Failed };
+    struct MappingRead;
 
     void setupExportMenu();
     void setupTree();
@@ -100,8 +101,9 @@ private:
     // Every driver call of the dialog and its model is a sequence of it.
     HandleExecutor &m_executor;
     // The export, import and save walks' own calls, until they run as sequences of the
-    // executor; nothing else of the dialog touches it.
-    libzorv_handle m_handle;
+    // executor; nothing else of the dialog touches it. Known once the mapping has come, which
+    // every walk waits for.
+    libzorv_handle m_handle = nullptr;
     ParamsModel *m_model = nullptr;
     // In the tree's place until the mapping has come: that it loads, or why it did not.
     QLabel *m_mappingNotice = nullptr;
