@@ -341,15 +341,18 @@ private:
             if (!skipDigits())
                 return false;
         }
-        if (!out)
-            return true;
-        if (integral && decodeInteger(begin, m_at, out))
-            return true;
-        double value = 0;
-        std::istringstream stream(std::string(begin, m_at));
-        if (!(stream >> value))
-            return false;
-        *out = value;
+        // Decoded also when passed over: a number the library cannot read (out of a double's
+        // range) makes its whole parse fail.
+        Json::Value number;
+        if (!integral || !decodeInteger(begin, m_at, &number)) {
+            double value = 0;
+            std::istringstream stream(std::string(begin, m_at));
+            if (!(stream >> value))
+                return false;
+            number = value;
+        }
+        if (out)
+            *out = std::move(number);
         return true;
     }
 

@@ -310,6 +310,9 @@ void TestParamsModel::tree_plainReadingMatchesTheParse_data()
         << false;
     QTest::newRow("surrogate halves") << QStringLiteral(R"([{"section": "\ud83d\ude00 \udc00", "parameters": [{"number": 1}]}])")
         << false;
+    QTest::newRow("a number no double holds, in a member passed over")
+        << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "name": "x", "type": "int"}, {"number": 2, "extra": 1e400}]}])")
+        << false;
     QTest::newRow("two parameter lists")
         << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1}], "parameters": [{"number": 2}]}])")
         << false;
