@@ -261,7 +261,8 @@ QStringList describeTree(const ParamsModelItem &item, int level = 0)
     return lines;
 }
 
-class CountingVisitor : public MappingVisitor
+// Whether the one-pass reading takes a text, nothing else.
+class IgnoringVisitor : public MappingVisitor
 {
 public:
     void beginSection() override {}
@@ -324,7 +325,7 @@ void TestParamsModel::tree_plainReadingMatchesTheParse()
     QFETCH(QString, mapping);
     QFETCH(bool, plain);
     const std::string text = mapping.toStdString();
-    CountingVisitor visitor;
+    IgnoringVisitor visitor;
     QCOMPARE(readPlainMapping(text, visitor), plain);
     std::unique_ptr<ParamsModelItem> parsed;
     try {
