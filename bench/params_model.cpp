@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -166,6 +167,17 @@ Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
     return run;
 }
 
+// Rows as tall as the dialog's delegate makes them, so that both screens hold as many rows.
+class TallRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 6);
+    }
+};
+
 // The plain way: the same form, the mapping read through the same calls, a standard model
 // filled with every name, the same sections expanded one by one, and the values of the first
 // screen read in place, the same calls per parameter, before the view paints them.
@@ -179,6 +191,7 @@ Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
     Ui::ZorvParamsDialog form;
     form.setupUi(&window);
     QTreeView *view = form.treeParams;
+    view->setItemDelegate(new TallRows(view));
     const QString mappingText = readParametersMapping(handle);
     QStandardItemModel model;
     model.setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
@@ -387,9 +400,7 @@ int main(int argc, char **argv)
         // Both must show the same first screen, or the comparison is not of the same work.
         QStringList oursTexts, standardTexts;
         const bool bothShown = runDialog(handle, &oursTexts).ms >= 0 && runStandard(handle, &standardTexts).ms >= 0;
-        // The views differ by a few pixels in height: the rows both screens hold must agree.
-        const int common = std::min(oursTexts.size(), standardTexts.size());
-        if (!bothShown || common == 0 || oursTexts.mid(0, common) != standardTexts.mid(0, common)) {
+        if (!bothShown || oursTexts.isEmpty() || oursTexts != standardTexts) {
             std::fprintf(stderr, "%d / %d: %s | %s\n", int(oursTexts.size()), int(standardTexts.size()),
                          qPrintable(oursTexts.mid(0, 3).join(',')), qPrintable(standardTexts.mid(0, 3).join(',')));
             std::fprintf(stderr, "%d parameters: the dialog and the standard view do not show the same first screen\n",
