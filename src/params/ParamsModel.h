@@ -81,6 +81,8 @@ public:
     // Reads asked for and not begun are not made (the window was closed), those of the batch
     // under way included; asked again, they are.
     void dropPendingReads();
+    // Starts the reads asked for so far now, not from the event loop.
+    void startPendingReads() { readPending(); }
     // The user stopped the reading: none is asked for by painting until resumeReads.
     void holdReads();
     void resumeReads();

@@ -176,6 +176,24 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
     // What was typed into the filter while the tree was loading applies to it now.
     if (!ui->leFilter->text().trimmed().isEmpty())
         applyFilter(ui->leFilter->text().trimmed());
+    readFirstScreen();
+}
+
+// The values of the rows the tree is about to paint go out now, and are read while it paints
+// its names, not after. The rows the layout measured for the scroll bar (the last screen) are
+// not among them: they are read when they are seen, as any other row.
+void ZorvParamsDialog::readFirstScreen()
+{
+    QTreeView *view = ui->treeParams;
+    if (!view->isVisible())
+        return;
+    ui->gridLayout->activate();
+    QModelIndex row = view->indexAt(QPoint(1, 1));
+    m_model->dropPendingReads();
+    const int bottom = view->viewport()->height();
+    for (; row.isValid() && view->visualRect(row).top() < bottom; row = view->indexBelow(row))
+        row.siblingAtColumn(1).data();
+    m_model->startPendingReads();
 }
 
 // Nothing to edit, export or import: the reason stays where the tree would be.

@@ -72,6 +72,7 @@ private:
     void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure);
     void showTree(std::unique_ptr<ParamsModelItem> root);
     void showMappingFailure(const QString &failure);
+    void readFirstScreen();
     bool waitForTree();
     void enableDriverWork(bool enabled);
     void saveChanges();
