@@ -190,9 +190,14 @@ void ZorvParamsDialog::readFirstScreen()
     ui->gridLayout->activate();
     QModelIndex row = view->indexAt(QPoint(1, 1));
     m_model->dropPendingReads();
-    const int bottom = view->viewport()->height();
-    for (; row.isValid() && view->visualRect(row).top() < bottom; row = view->indexBelow(row))
+    // Ends with the row that reaches the bottom: the one below it is not measured, which would
+    // ask for its value too.
+    const int bottom = view->viewport()->height() - 1;
+    for (; row.isValid(); row = view->indexBelow(row)) {
         row.siblingAtColumn(1).data();
+        if (view->visualRect(row).bottom() >= bottom)
+            break;
+    }
     m_model->startPendingReads();
 }
 
