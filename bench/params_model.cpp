@@ -16,6 +16,14 @@
 #include <zorv10/libzorv10.h>
 #include <zorv10_sim.h>
 
+// Where valgrind's headers are installed, the profile counts the measured run only.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -34,7 +42,6 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
-#include <valgrind/callgrind.h>
 
 namespace {
 
@@ -304,6 +311,7 @@ int profileOne(bool ours, int parameters, int sections)
         return 1;
     const auto run = [&] { return ours ? runDialog(handle) : runStandard(handle); };
     run();
+    // Every thread's instructions, the executor's among them, from here to the end of the run.
     CALLGRIND_START_INSTRUMENTATION;
     const Run measured = run();
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -378,8 +386,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     quietOffscreen();
     const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
-    // "--profile ours|standard N": one side at one size, warmed up once, then one run with the
-    // instruction counter of callgrind on (valgrind --tool=callgrind --collect-atstart=no).
+    // "--profile ours|standard N": one side at one size, warmed up once, then one run counted
+    // (valgrind --tool=callgrind --instr-atstart=no).
     // "--peak ours|standard N": the peak of one side, for the run that started this one.
     if (argc == 4 && (std::strcmp(argv[1], "--profile") == 0 || std::strcmp(argv[1], "--peak") == 0)) {
         for (const Shape &shape : shapes) {
