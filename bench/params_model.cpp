@@ -11,9 +11,18 @@
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "ui_ZorvParamsDialog.h"
 
 #include <zorv10/libzorv10.h>
 #include <zorv10_sim.h>
+
+// Where valgrind's headers are installed, the profile counts the measured run only.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -22,11 +31,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 
@@ -135,15 +148,8 @@ private:
 };
 
 
-size_t heapInUse()
-{
-    malloc_trim(0);
-    return mallinfo2().uordblks;
-}
-
 struct Run {
     double ms = -1;
-    double heapMiB = 0;
 };
 
 // What the Parameters button does once the device is open: the dialog made and shown, its
@@ -151,7 +157,8 @@ struct Run {
 // values read and painted.
 Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
 {
-    const size_t heapBefore = heapInUse();
+    // Each side starts with the memory freed before given back.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     HandleExecutor executor(handle);
@@ -161,24 +168,37 @@ Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
     dialog.show();
     if (!screen.wait())
         return {};
-    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
+    const Run run{msSince(timer)};
     if (texts)
         *texts = screenTexts(*view);
     return run;
 }
 
-// The plain way: the mapping read through the same calls, a standard model filled with every
-// name, the same sections expanded one by one, and the values of the first screen read in
-// place, the same calls per parameter, before the view paints them.
+// Rows as tall as the dialog's delegate makes them, so that both screens hold as many rows.
+class TallRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 6);
+    }
+};
+
+// The plain way: the same form, the mapping read through the same calls, a standard model
+// filled with every name, the same sections expanded one by one, and the values of the first
+// screen read in place, the same calls per parameter, before the view paints them.
 Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
 {
-    const size_t heapBefore = heapInUse();
+    // Each side starts with the memory freed before given back.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     QDialog window;
-    window.resize(600, 556);
-    auto *view = new QTreeView(&window);
-    view->resize(594, 500);
+    Ui::ZorvParamsDialog form;
+    form.setupUi(&window);
+    QTreeView *view = form.treeParams;
+    view->setItemDelegate(new TallRows(view));
     const QString mappingText = readParametersMapping(handle);
     QStandardItemModel model;
     model.setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Значение")});
@@ -218,7 +238,7 @@ Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
     view->viewport()->update();
     if (!screen.wait())
         return {};
-    Run run{msSince(timer), double(mallinfo2().uordblks - std::min(heapBefore, size_t(mallinfo2().uordblks))) / 1048576.0};
+    const Run run{msSince(timer)};
     if (texts)
         *texts = screenTexts(*view);
     view->setModel(nullptr);
@@ -267,6 +287,90 @@ double runPlainReads(libzorv_handle handle, const QString &mappingText)
     return msSince(timer);
 }
 
+// The sample device open, and one dialog closed with every section expanded: the dialogs
+// measured open as the last one was left. Null when the device does not open.
+libzorv_handle openExpanded(int parameters, int sections)
+{
+    libzorv_handle handle = SampleDevice::openDevice(parameters, sections);
+    if (!handle)
+        return nullptr;
+    HandleExecutor executor(handle);
+    ZorvParamsDialog first(executor);
+    auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
+    first.show();
+    while (view->model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    view->expandAll();
+    return handle;
+}
+
+int profileOne(bool ours, int parameters, int sections)
+{
+    libzorv_handle handle = openExpanded(parameters, sections);
+    if (!handle)
+        return 1;
+    const auto run = [&] { return ours ? runDialog(handle) : runStandard(handle); };
+    run();
+    // Every thread's instructions, the executor's among them, from here to the end of the run.
+    CALLGRIND_START_INSTRUMENTATION;
+    const Run measured = run();
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("%s, %d parameters: %.2f ms\n", ours ? "ours" : "standard", parameters, measured.ms);
+    libzorv_close(handle);
+    libzorv_destroy(&handle);
+    return measured.ms >= 0 ? 0 : 1;
+}
+
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atol(line.c_str() + length + 1);
+    }
+    return -1;
+}
+
+// In a process of its own: how far its resident memory rose above where it stood while one side
+// opened, in MiB. Both sides start from the same state: the device loaded, one dialog opened
+// and closed, freed memory given back.
+int peakOne(bool ours, int parameters, int sections)
+{
+    libzorv_handle handle = openExpanded(parameters, sections);
+    if (!handle)
+        return 1;
+    malloc_trim(0);
+    const long before = statusKiB("VmRSS:");
+    // Resets the peak to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const Run run = ours ? runDialog(handle) : runStandard(handle);
+    const long peak = statusKiB("VmHWM:");
+    libzorv_close(handle);
+    libzorv_destroy(&handle);
+    if (run.ms < 0 || before < 0 || peak < 0)
+        return 1;
+    std::printf("PEAK %f\n", double(peak - before) / 1024.0);
+    return 0;
+}
+
+// One side's peak, measured by this program run again with --peak; -1 when it failed.
+double childPeak(const char *program, bool ours, int parameters)
+{
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--peak"), ours ? QStringLiteral("ours") : QStringLiteral("standard"),
+                 QString::number(parameters)});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s", child.readAllStandardError().constData());
+        return -1;
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const int at = output.indexOf("PEAK ");
+    return at < 0 ? -1 : output.mid(at + 5).trimmed().toDouble();
+}
+
 struct Shape {
     int parameters;
     int sections;
@@ -282,28 +386,29 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     quietOffscreen();
     const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
+    // "--profile ours|standard N": one side at one size, warmed up once, then one run counted
+    // (valgrind --tool=callgrind --instr-atstart=no).
+    // "--peak ours|standard N": the peak of one side, for the run that started this one.
+    if (argc == 4 && (std::strcmp(argv[1], "--profile") == 0 || std::strcmp(argv[1], "--peak") == 0)) {
+        for (const Shape &shape : shapes) {
+            if (shape.parameters != std::atoi(argv[3]))
+                continue;
+            const bool ours = std::strcmp(argv[2], "ours") == 0;
+            return std::strcmp(argv[1], "--peak") == 0 ? peakOne(ours, shape.parameters, shape.sections)
+                                                      : profileOne(ours, shape.parameters, shape.sections);
+        }
+        return 2;
+    }
 
     bool met = true;
     for (const Shape &shape : shapes) {
-        libzorv_handle handle = SampleDevice::openDevice(shape.parameters, shape.sections);
+        libzorv_handle handle = openExpanded(shape.parameters, shape.sections);
         if (!handle)
             return 1;
-        // The dialogs measured open with every section expanded, as the last one was left.
-        {
-            HandleExecutor executor(handle);
-            ZorvParamsDialog first(executor);
-            auto *view = first.findChild<QTreeView *>(QStringLiteral("treeParams"));
-            first.show();
-            while (view->model()->rowCount() == 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            view->expandAll();
-        }
         // Both must show the same first screen, or the comparison is not of the same work.
         QStringList oursTexts, standardTexts;
         const bool bothShown = runDialog(handle, &oursTexts).ms >= 0 && runStandard(handle, &standardTexts).ms >= 0;
-        // The views differ by a few pixels in height: the rows both screens hold must agree.
-        const int common = std::min(oursTexts.size(), standardTexts.size());
-        if (!bothShown || common == 0 || oursTexts.mid(0, common) != standardTexts.mid(0, common)) {
+        if (!bothShown || oursTexts.isEmpty() || oursTexts != standardTexts) {
             std::fprintf(stderr, "%d / %d: %s | %s\n", int(oursTexts.size()), int(standardTexts.size()),
                          qPrintable(oursTexts.mid(0, 3).join(',')), qPrintable(standardTexts.mid(0, 3).join(',')));
             std::fprintf(stderr, "%d parameters: the dialog and the standard view do not show the same first screen\n",
@@ -312,25 +417,18 @@ int main(int argc, char **argv)
         }
         const std::string n = std::to_string(shape.parameters);
         BenchFigure f{"parameters dialog, " + n + " parameters: button to first screen of values painted", "ms", {}, {}, 1.0};
-        BenchFigure heap{"parameters dialog, " + n + " parameters: heap in use with the first screen shown", "MiB", {}, {}, 1.1};
         bool complete = true;
-        std::vector<double> oursHeap, standardHeap;
         runInterleaved(f, shape.repeats,
             [&] {
                 const Run run = runDialog(handle);
                 complete = complete && run.ms >= 0;
-                oursHeap.push_back(run.heapMiB);
                 return run.ms;
             },
             [&] {
                 const Run run = runStandard(handle);
                 complete = complete && run.ms >= 0;
-                standardHeap.push_back(run.heapMiB);
                 return run.ms;
             });
-        // The warm-up's pair is not a sample.
-        heap.ours.assign(oursHeap.begin() + 1, oursHeap.end());
-        heap.baseline.assign(standardHeap.begin() + 1, standardHeap.end());
         if (!complete) {
             std::fprintf(stderr, "%d parameters: the first screen was not shown\n", shape.parameters);
             libzorv_close(handle);
@@ -338,8 +436,19 @@ int main(int argc, char **argv)
             return 1;
         }
         met = reportBench(f) && met;
-        if (shape.parameters >= 10000)
-            met = reportBench(heap) && met;
+        if (shape.parameters >= 10000) {
+            BenchFigure peak{"parameters dialog, " + n + " parameters: peak memory from the button to the first screen",
+                             "MiB", {}, {}, 1.1};
+            runInterleaved(peak, 3, [&] { return childPeak(argv[0], true, shape.parameters); },
+                           [&] { return childPeak(argv[0], false, shape.parameters); });
+            const auto failed = [](double v) { return v < 0; };
+            if (std::any_of(peak.ours.begin(), peak.ours.end(), failed)
+                || std::any_of(peak.baseline.begin(), peak.baseline.end(), failed)) {
+                std::fprintf(stderr, "%d parameters: a peak was not measured\n", shape.parameters);
+                return 1;
+            }
+            met = reportBench(peak) && met;
+        }
 
         if (shape.parameters == 10000) {
             const QString mappingText = readParametersMapping(handle);

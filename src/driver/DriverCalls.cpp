@@ -59,23 +59,29 @@ char32_t nextCodePoint(const wchar_t *&at, const wchar_t *end)
     return unit;
 }
 
-void appendUtf8(std::string &out, char32_t c)
+size_t utf8Length(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+char *writeUtf8(char *out, char32_t c)
 {
     if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
+        *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 } // namespace
@@ -89,18 +95,26 @@ QString readDriverText(const TextReader &reader, int firstSize)
 std::string readDriverTextUtf8(const TextReader &reader, int firstSize)
 {
     const DriverText text = readIntoBuffer(reader, firstSize);
-    std::string utf8;
-    // Most of a mapping is ASCII: one byte a character, grown for the rest.
-    utf8.reserve(static_cast<size_t>(text.length) + static_cast<size_t>(text.length) / 4);
-    const wchar_t *at = text.buffer.data();
-    const wchar_t *const end = at + text.length;
-    while (at != end) {
-        // Runs of ASCII, the bulk of any JSON text, go through without decoding.
+    const wchar_t *const begin = text.buffer.data();
+    const wchar_t *const end = begin + text.length;
+    // Measured first and written in place: no growing, no check per byte. Runs of ASCII, the
+    // bulk of any JSON text, go through without decoding.
+    size_t length = 0;
+    for (const wchar_t *at = begin; at != end;) {
         if (static_cast<char32_t>(*at) < 0x80) {
-            utf8.push_back(static_cast<char>(*at++));
-            continue;
+            ++at;
+            ++length;
+        } else {
+            length += utf8Length(nextCodePoint(at, end));
         }
-        appendUtf8(utf8, nextCodePoint(at, end));
+    }
+    std::string utf8(length, '\0');
+    char *out = &utf8[0];
+    for (const wchar_t *at = begin; at != end;) {
+        if (static_cast<char32_t>(*at) < 0x80)
+            *out++ = static_cast<char>(*at++);
+        else
+            out = writeUtf8(out, nextCodePoint(at, end));
     }
     return utf8;
 }

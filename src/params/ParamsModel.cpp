@@ -5,6 +5,7 @@
 #include "driver/JsonText.h"
 #include "driver/ParamNumbers.h"
 #include "driver/SettingsKeys.h"
+#include "params/MappingReader.h"
 #include "params/ParamsMessages.h"
 
 #include <json/json.h>
@@ -18,18 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace {
-
-// The mapping comes from outside: a member of the wrong kind reads as absent, never as an
-// exception of the JSON library.
-const Json::Value *member(const Json::Value &object, const char *key)
-{
-    if (!object.isObject())
-        return nullptr;
-    return object.find(key, key + std::strlen(key));
-}
 
 QString text(const Json::Value *value)
 {
@@ -54,8 +45,9 @@ int intValue(const Json::Value *value, int fallback = 0)
 }
 
 // The type code that "type" names, compared exactly; -1 for none of them.
-int typeCode(const Json::Value *type, const Json::Value &parameter)
+int typeCode(const MappingFields &parameter)
 {
+    const Json::Value *type = parameter.get(MappingField::Type);
     const std::string name = type && type->isString() ? type->asString() : std::string();
     if (name == "int")
         return static_cast<int>(ParamType::Int);
@@ -64,7 +56,7 @@ int typeCode(const Json::Value *type, const Json::Value &parameter)
     if (name == "list")
         return static_cast<int>(ParamType::List);
     if (name == "string") {
-        const Json::Value *cliche = ofKind(member(parameter, "is_cliche"), Json::booleanValue);
+        const Json::Value *cliche = ofKind(parameter.get(MappingField::IsCliche), Json::booleanValue);
         return static_cast<int>(cliche && cliche->asBool() ? ParamType::Cliche : ParamType::String);
     }
     if (name == "bool")
@@ -84,30 +76,28 @@ void storeText(ParamsModelItem *item, int role, const Json::Value *value)
         item->setData(role, text(value));
 }
 
-void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
+void storeLimits(ParamsModelItem *item, MappingFields &parameter, ParamType type)
 {
     switch (type) {
     case ParamType::Int:
-        storeInt(item, MinRole, member(parameter, "min"));
-        storeInt(item, MaxRole, member(parameter, "max"));
+        storeInt(item, MinRole, parameter.get(MappingField::Min));
+        storeInt(item, MaxRole, parameter.get(MappingField::Max));
         break;
-    case ParamType::List: {
-        Json::Value values;
-        if (parameter.removeMember("values", &values))
-            item->setListValues(std::move(values));
+    case ParamType::List:
+        if (Json::Value *values = parameter.get(MappingField::Values))
+            item->setListValues(std::move(*values));
         break;
-    }
     case ParamType::String:
     case ParamType::Cliche: {
-        if (const Json::Value *maxLength = ofKind(member(parameter, "max_length"), Json::uintValue))
+        if (const Json::Value *maxLength = ofKind(parameter.get(MappingField::MaxLength), Json::uintValue))
             item->setData(MaxRole, maxLength->asUInt());
-        storeText(item, MaskRole, member(parameter, "mask"));
-        storeText(item, ValidatorRole, member(parameter, "validator"));
-        const std::pair<const char *, int> flags[] = {{"can_double_width", CanDoubleWidthRole},
-            {"can_picture", CanPictureRole}, {"can_line_feed", CanLineFeedRole},
-            {"can_alignment", CanAlignmentRole}, {"can_font", CanFontRole}};
+        storeText(item, MaskRole, parameter.get(MappingField::Mask));
+        storeText(item, ValidatorRole, parameter.get(MappingField::Validator));
+        const std::pair<MappingField, int> flags[] = {{MappingField::CanDoubleWidth, CanDoubleWidthRole},
+            {MappingField::CanPicture, CanPictureRole}, {MappingField::CanLineFeed, CanLineFeedRole},
+            {MappingField::CanAlignment, CanAlignmentRole}, {MappingField::CanFont, CanFontRole}};
         for (const auto &flag : flags)
-            storeInt(item, flag.second, member(parameter, flag.first));
+            storeInt(item, flag.second, parameter.get(flag.first));
         break;
     }
     case ParamType::Bool:
@@ -115,6 +105,48 @@ void storeLimits(ParamsModelItem *item, Json::Value &parameter, ParamType type)
         break;
     }
 }
+
+// Builds the tree under root as the mapping is read.
+class TreeBuilder : public MappingVisitor
+{
+public:
+    explicit TreeBuilder(ParamsModelItem *root) : m_root(root) {}
+
+    void beginSection() override
+    {
+        m_section = new ParamsModelItem(-1, QString(), false, m_root);
+        m_root->appendChild(m_section);
+    }
+
+    void parameter(MappingFields &fields) override
+    {
+        auto *item = new ParamsModelItem(intValue(fields.get(MappingField::Number)),
+                                         text(fields.get(MappingField::Name)), true, m_section);
+        m_section->appendChild(item);
+        item->setOnChangeWarning(text(fields.get(MappingField::OnChangeWarning)));
+        const int type = typeCode(fields);
+        // An unknown type leaves the parameter untyped, and its "is_local" unread.
+        if (type < 0)
+            return;
+        item->setData(TypeRole, type);
+        storeLimits(item, fields, static_cast<ParamType>(type));
+        if (const Json::Value *local = ofKind(fields.get(MappingField::IsLocal), Json::intValue))
+            item->setIsLocal(local->asInt() != 0);
+    }
+
+    void endSection(const Json::Value *title) override
+    {
+        if (m_section->childCount() == 0) {
+            m_root->removeChild(m_section->row());
+            return;
+        }
+        m_section->setName(text(title));
+    }
+
+private:
+    ParamsModelItem *m_root;
+    ParamsModelItem *m_section = nullptr;
+};
 
 } // namespace
 
@@ -164,17 +196,38 @@ ParamsModel::~ParamsModel()
     dropPendingReads();
 }
 
+namespace {
+
+std::unique_ptr<ParamsModelItem> emptyRoot()
+{
+    auto root = std::make_unique<ParamsModelItem>(-1, ParamsModel::tr("Параметр"), false, nullptr);
+    root->setData(ValueRole, ParamsModel::tr("Значение"));
+    return root;
+}
+
+} // namespace
+
 std::unique_ptr<ParamsModelItem> ParamsModel::buildTree(const std::string &mapping)
 {
-    auto root = std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr);
-    root->setData(ValueRole, tr("Значение"));
-    Json::Value sections;
+    // A plain mapping is read in one pass, without a whole document in memory.
+    std::unique_ptr<ParamsModelItem> root = emptyRoot();
+    TreeBuilder builder(root.get());
+    if (readPlainMapping(mapping, builder))
+        return root;
+    return buildTreeFromParse(mapping);
+}
+
+std::unique_ptr<ParamsModelItem> ParamsModel::buildTreeFromParse(const std::string &mapping)
+{
     // A broken mapping (or one nested too deep) shows what was parsed before the break.
+    Json::Value sections;
     parseJsonTextKeepingPartial(mapping, sections);
     if (sections.isObject() && !sections.empty())
         throw DriverException(kLibraryErrorCode,
             tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
-    addSections(root.get(), sections);
+    std::unique_ptr<ParamsModelItem> root = emptyRoot();
+    TreeBuilder builder(root.get());
+    visitParsedMapping(sections, builder);
     return root;
 }
 
@@ -186,42 +239,6 @@ void ParamsModel::setTree(std::unique_ptr<ParamsModelItem> root)
     m_inFlight.clear();
     m_root = std::move(root);
     endResetModel();
-}
-
-void ParamsModel::addSections(ParamsModelItem *root, Json::Value &sections)
-{
-    if (!sections.isArray())
-        return;
-    for (Json::ArrayIndex i = 0; i < sections.size(); ++i) {
-        Json::Value &section = sections[i];
-        auto *sectionItem = new ParamsModelItem(-1, text(member(section, "section")), false, root);
-        root->appendChild(sectionItem);
-        Json::Value *parameters = section.isObject() && section.isMember("parameters") ? &section["parameters"] : nullptr;
-        if (parameters && !parameters->isArray())
-            parameters = nullptr;
-        for (Json::ArrayIndex j = 0; parameters && j < parameters->size(); ++j)
-            addParameter(sectionItem, (*parameters)[j]);
-        if (sectionItem->childCount() == 0)
-            root->removeChild(sectionItem->row());
-    }
-}
-
-void ParamsModel::addParameter(ParamsModelItem *section, Json::Value &parameter)
-{
-    // Nothing to show of a parameter that is not an object.
-    if (!parameter.isObject())
-        return;
-    auto *item = new ParamsModelItem(intValue(member(parameter, "number")), text(member(parameter, "name")), true, section);
-    section->appendChild(item);
-    item->setOnChangeWarning(text(member(parameter, "on_change_warning")));
-    const int type = typeCode(member(parameter, "type"), parameter);
-    // An unknown type leaves the parameter untyped, and its "is_local" unread.
-    if (type < 0)
-        return;
-    item->setData(TypeRole, type);
-    storeLimits(item, parameter, static_cast<ParamType>(type));
-    if (const Json::Value *local = ofKind(member(parameter, "is_local"), Json::intValue))
-        item->setIsLocal(local->asInt() != 0);
 }
 
 ParamsModelItem *ParamsModel::itemFor(const QModelIndex &index) const

@@ -16,10 +16,6 @@ class HandleExecutor;
 class QTimer;
 class QWidget;
 
-namespace Json {
-class Value;
-}
-
 // The "GuiParametersMapping" document as the driver core gives it; failures are not examined.
 QString readParametersMapping(libzorv_handle handle);
 // The same document as UTF-8, for the parser; a failure of the driver core to make it throws
@@ -42,6 +38,9 @@ public:
     // mapping that does not parse gives what was parsed before the fault. Throws
     // DriverException (in Russian) when its top level is an object with members.
     static std::unique_ptr<ParamsModelItem> buildTree(const std::string &mapping);
+    // The same tree from the JSON library's parse of the whole document: what buildTree reads
+    // any mapping as, and reads all but plain ones with.
+    static std::unique_ptr<ParamsModelItem> buildTreeFromParse(const std::string &mapping);
     // Shows the tree that buildTree made, in place of the one shown.
     void setTree(std::unique_ptr<ParamsModelItem> root);
 
@@ -82,6 +81,8 @@ public:
     // Reads asked for and not begun are not made (the window was closed), those of the batch
     // under way included; asked again, they are.
     void dropPendingReads();
+    // Starts the reads asked for so far now, not from the event loop.
+    void startPendingReads() { readPending(); }
     // The user stopped the reading: none is asked for by painting until resumeReads.
     void holdReads();
     void resumeReads();
@@ -101,9 +102,6 @@ private:
         int number;
         int type;
     };
-    // Both take over parts of the parsed mapping instead of copying them.
-    static void addSections(ParamsModelItem *root, Json::Value &sections);
-    static void addParameter(ParamsModelItem *section, Json::Value &parameter);
     QVariant nameData(const ParamsModelItem *item, int role) const;
     QVariant valueData(ParamsModelItem *item, int role) const;
     QVariant valueToolTip(const ParamsModelItem *item) const;

@@ -95,6 +95,7 @@ public:
     int type() const { return m_type; }
     int number() const { return m_number; }
     QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     ParamsModelItem *parent() const { return m_parent; }
     bool isParameter() const { return m_isParameter; }
     bool loaded() const { return m_loaded; }

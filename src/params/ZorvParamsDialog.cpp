@@ -121,12 +121,28 @@ void ZorvParamsDialog::setupMappingNotice()
 
 // The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
 // and parsed on the executor, and the tree fills in when it comes.
+struct ZorvParamsDialog::MappingRead {
+    std::unique_ptr<ParamsModelItem> root;
+    QString failure;
+};
+
 void ZorvParamsDialog::startMappingRead()
 {
-    using Tree = std::unique_ptr<ParamsModelItem>;
     m_executor.post(
-        this, [](libzorv_handle handle) { return ParamsModel::buildTree(readParametersMappingText(handle)); },
-        [this](Outcome<Tree> &outcome) { onMappingRead(std::move(outcome.value), failureText(outcome.failure)); });
+        this,
+        [](libzorv_handle handle) {
+            auto read = std::make_shared<MappingRead>();
+            try {
+                read->root = ParamsModel::buildTree(readParametersMappingText(handle));
+            } catch (...) {
+                read->failure = failureText(std::current_exception());
+            }
+            return read;
+        },
+        [this](const Outcome<std::shared_ptr<MappingRead>> &outcome) {
+            const std::shared_ptr<MappingRead> read = outcome.value ? outcome.value : std::make_shared<MappingRead>();
+            onMappingRead(std::move(read->root), outcome.failure ? failureText(outcome.failure) : read->failure);
+        });
 }
 
 void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure)
@@ -145,6 +161,11 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
 {
     m_model->setTree(std::move(root));
     m_mappingState = MappingState::Shown;
+    // While the tree waits for its layout, an expansion is only noted: the sections then open in
+    // the one layout to come, not each with a layout of its own.
+    const RememberedLayout &layout = rememberedLayout();
+    if (layout.valid)
+        expandSections(layout.expanded);
     m_longestNameWidth = -1;
     fitNameColumn();
     m_mappingNotice->hide();
@@ -152,12 +173,32 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
     ui->treeParams->show();
     if (noticeHadFocus)
         ui->treeParams->setFocus();
-    const RememberedLayout &layout = rememberedLayout();
-    if (layout.valid)
-        expandSections(layout.expanded);
     // What was typed into the filter while the tree was loading applies to it now.
     if (!ui->leFilter->text().trimmed().isEmpty())
         applyFilter(ui->leFilter->text().trimmed());
+    readFirstScreen();
+}
+
+// The values of the rows the tree is about to paint go out now, and are read while it paints
+// its names, not after. The rows the layout measured for the scroll bar (the last screen) are
+// not among them: they are read when they are seen, as any other row.
+void ZorvParamsDialog::readFirstScreen()
+{
+    QTreeView *view = ui->treeParams;
+    if (!view->isVisible())
+        return;
+    ui->gridLayout->activate();
+    QModelIndex row = view->indexAt(QPoint(1, 1));
+    m_model->dropPendingReads();
+    // Ends with the row that reaches the bottom: the one below it is not measured, which would
+    // ask for its value too.
+    const int bottom = view->viewport()->height() - 1;
+    for (; row.isValid(); row = view->indexBelow(row)) {
+        row.siblingAtColumn(1).data();
+        if (view->visualRect(row).bottom() >= bottom)
+            break;
+    }
+    m_model->startPendingReads();
 }
 
 // Nothing to edit, export or import: the reason stays where the tree would be.

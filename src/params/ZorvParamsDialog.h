@@ -60,6 +60,7 @@ private slots:
 
 private:
     enum class MappingState { Loading, Shown, Failed };
+    struct MappingRead;
 
     void setupExportMenu();
     void setupTree();
@@ -68,6 +69,7 @@ private:
     void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure);
     void showTree(std::unique_ptr<ParamsModelItem> root);
     void showMappingFailure(const QString &failure);
+    void readFirstScreen();
     bool waitForTree();
     void enableDriverWork(bool enabled);
     void saveChanges();

@@ -88,6 +88,7 @@ private slots:
     void failedMappingReadIsShown();
     void batchedReadsDeliverEachValueOnceToItsRow_data();
     void batchedReadsDeliverEachValueOnceToItsRow();
+    void reopenedDialogReadsItsFirstScreenOnly();
     void expandedSectionIsReadOffTheGuiThread();
     void readThatCannotBeDoneIsShown();
     void closingWhileReadingWaitsForTheReadInFlightOnly();
@@ -295,6 +296,51 @@ void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow()
         QVERIFY(model->itemFor(model->index(10, 0, model->index(0, 0)))->loaded());
     if (action == QLatin1String("close"))
         QVERIFY2(loaded < kPerSection, qPrintable(QString::number(loaded)));
+    dialog.reject();
+}
+
+// A dialog that opens with every section expanded, as the last was closed, reads the values of
+// the rows it shows and no others (not the rows at the bottom that the scroll bar measures),
+// and shows each in its row.
+void TestParamsDialogWork::reopenedDialogReadsItsFirstScreenOnly()
+{
+    ConnectedDevice device(manyParametersWorld());
+    HandleExecutor dialogExecutor(device.handle());
+    {
+        ZorvParamsDialog first(dialogExecutor);
+        first.show();
+        QVERIFY(mappingArrived(&first));
+        tree(&first)->expandAll();
+        QTRY_VERIFY(!qobject_cast<ParamsModel *>(tree(&first)->model())->isBusy());
+    }
+    SimWorld::clearTrace();
+    ZorvParamsDialog dialog(dialogExecutor);
+    dialog.resize(600, 400);
+    dialog.show();
+    QVERIFY(mappingArrived(&dialog));
+    QTreeView *view = tree(&dialog);
+    auto *model = qobject_cast<ParamsModel *>(view->model());
+    QTRY_VERIFY(!model->isBusy());
+    QTest::qWait(50);
+    QTRY_VERIFY(!model->isBusy());
+
+    // The rows down to the one that reaches the bottom, without measuring the one below.
+    QList<int> shown;
+    const int bottom = view->viewport()->height() - 1;
+    for (QModelIndex row = view->indexAt(QPoint(1, 1)); row.isValid(); row = view->indexBelow(row)) {
+        const ParamsModelItem *item = model->itemFor(row);
+        if (item->isParameter()) {
+            shown << item->number();
+            QCOMPARE(row.siblingAtColumn(1).data(), QVariant(item->number() * 10));
+        }
+        if (view->visualRect(row).bottom() >= bottom)
+            break;
+    }
+    QList<int> read;
+    for (const QString &call : device.world.calls(QStringLiteral("libzorv_set_param_int")).filter(QStringLiteral("(65650, ")))
+        read << call.section(QStringLiteral("(65650, "), 1).section(QLatin1Char(')'), 0, 0).toInt();
+    QVERIFY(shown.size() > 5);
+    QCOMPARE(read, shown);
     dialog.reject();
 }
 

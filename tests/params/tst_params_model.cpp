@@ -1,5 +1,7 @@
 // The parameter tree built from the mapping: its shape, texts, flags and the change warning.
+#include "driver/DriverException.h"
 #include "driver/HandleExecutor.h"
+#include "params/MappingReader.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsWriting.h"
 #include "driver/HandleExecutor.h"
@@ -73,6 +75,8 @@ private slots:
     void tree_untypedParameterBehavesAsInt_data();
     void tree_untypedParameterBehavesAsInt();
     void tree_objectTopLevelRaises();
+    void tree_plainReadingMatchesTheParse_data();
+    void tree_plainReadingMatchesTheParse();
     void tree_hostileMappingShowsWhatItCan_data();
     void tree_hostileMappingShowsWhatItCan();
     void tooltip_valueSaysWhatTheEditorTakes_data();
@@ -238,6 +242,103 @@ void TestParamsModel::tree_objectTopLevelRaises()
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("[-1] Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
     }
+}
+
+namespace {
+
+// Everything an item of the tree holds, one line an item, in walk order.
+QStringList describeTree(const ParamsModelItem &item, int level = 0)
+{
+    QStringList fields{QString::number(level), QString::number(item.number()), item.name(),
+                       QString::number(item.isParameter()), QString::number(item.type()),
+                       QString::number(item.isLocal()), item.onChangeWarning()};
+    for (int role = ValueRole; role <= ColorValueRole; ++role) {
+        const QVariant value = item.data(role);
+        fields << (value.isValid() ? QString::fromLatin1(value.typeName()) + QLatin1Char(':') + value.toString()
+                                   : QStringLiteral("-"));
+    }
+    QStringList lines{fields.join(QLatin1Char('|'))};
+    for (int row = 0; row < item.childCount(); ++row)
+        lines << describeTree(*item.child(row), level + 1);
+    return lines;
+}
+
+// Whether the one-pass reading takes a text, nothing else.
+class IgnoringVisitor : public MappingVisitor
+{
+public:
+    void beginSection() override {}
+    void parameter(MappingFields &) override {}
+    void endSection(const Json::Value *) override {}
+};
+
+} // namespace
+
+// A plain mapping is read in one pass, without the JSON library's document; what it gives must
+// be what the library's parse gives, member kinds, escapes, numbers and repeats included. What
+// is not plain goes to the library's parse.
+void TestParamsModel::tree_plainReadingMatchesTheParse_data()
+{
+    QTest::addColumn<QString>("mapping");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("escapes and Cyrillic")
+        << QStringLiteral(R"([{"section": "Раз\"дел\u0416", "parameters": [{"number": 1, "name": "a\"b\\c\/d\u00e9\t\n",
+               "type": "string", "mask": "\u0041", "on_change_warning": "Точно?"}]}])")
+        << true;
+    QTest::newRow("numbers of every kind")
+        << QStringLiteral(R"([{"section": "S", "parameters": [
+               {"number": 3000000000, "name": "big", "type": "int", "min": -2147483649, "max": 1e3},
+               {"number": 1.5, "name": 7, "type": "int", "min": -0, "max": 18446744073709551615},
+               {"number": -9223372036854775808, "name": true, "type": "string", "max_length": 2.0, "can_font": 1E1},
+               {"number": 4, "name": null, "type": "list", "values": [{"key": 1.0, "description": 2}, {"key": 99999999999}]}]}])")
+        << true;
+    QTest::newRow("members given twice, the last counts")
+        << QStringLiteral(R"([{"section": "A", "section": "B", "parameters": [
+               {"number": 1, "name": "x", "name": "y", "type": "color", "type": "bool", "is_local": 1, "is_local": 0}]}])")
+        << true;
+    QTest::newRow("members and elements passed over")
+        << QStringLiteral(R"([5, "текст", null, [1, [2]], {"x": {"y": [true, false, null]}},
+               {"parameters": [3, [], {"number": 2, "name": "б", "type": "list", "extra": {"a": [{}]},
+                                       "values": [{"description": "один", "key": 1}, {"key": 1, "description": "два"}]}],
+                "section": {"a": 1}},
+               {"section": "Пусто", "parameters": {"a": 1}}] trailing)")
+        << true;
+    QTest::newRow("comments") << QStringLiteral(R"([// a
+               {"section": "A", "parameters": [{"number": 1, "name": "x", "type": "int"}]}])")
+        << false;
+    QTest::newRow("cut off") << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "name": "x", "type": "int"}, {"numb)")
+        << false;
+    QTest::newRow("trailing comma") << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "type": "int",}]}])")
+        << false;
+    QTest::newRow("surrogate halves") << QStringLiteral(R"([{"section": "\ud83d\ude00 \udc00", "parameters": [{"number": 1}]}])")
+        << false;
+    QTest::newRow("a number no double holds, in a member passed over")
+        << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "name": "x", "type": "int"}, {"number": 2, "extra": 1e400}]}])")
+        << false;
+    QTest::newRow("two parameter lists")
+        << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1}], "parameters": [{"number": 2}]}])")
+        << false;
+    QTest::newRow("an object at the top") << QStringLiteral(R"({"section": "A"})") << false;
+}
+
+void TestParamsModel::tree_plainReadingMatchesTheParse()
+{
+    QFETCH(QString, mapping);
+    QFETCH(bool, plain);
+    const std::string text = mapping.toStdString();
+    IgnoringVisitor visitor;
+    QCOMPARE(readPlainMapping(text, visitor), plain);
+    std::unique_ptr<ParamsModelItem> parsed;
+    try {
+        parsed = ParamsModel::buildTreeFromParse(text);
+    } catch (const DriverException &) {
+        QVERIFY_EXCEPTION_THROWN(ParamsModel::buildTree(text), DriverException);
+        return;
+    }
+    const QStringList expected = describeTree(*parsed);
+    QVERIFY(expected.size() > 1);
+    QCOMPARE(describeTree(*ParamsModel::buildTree(text)), expected);
 }
 
 // Texts the JSON library would throw on (too deep, members of the wrong kind) show what can be
