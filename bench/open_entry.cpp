@@ -3,7 +3,7 @@
 #include "BareForm.h"
 #include "BenchReport.h"
 #include "ListsPainted.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 
 #include <zorv10/libzorv10.h>
 #include <zorv10/zorv10_gui.h>
@@ -63,10 +63,7 @@ double openBare(Opening &opening, libzorv_handle handle, const QSize &size)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    quietOffscreen();
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     zorvsim_reset();
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);

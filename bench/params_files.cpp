@@ -3,7 +3,7 @@
 // parsing the same file; none of the library's code in the baselines. Each export's bytes are
 // checked equal to its baseline's before anything is timed.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 #include "SampleDevice.h"
 
 #include "driver/HandleExecutor.h"
@@ -220,10 +220,7 @@ double timed(const std::function<void()> &job)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
     libzorv_handle handle = SampleDevice::openDevice(kParameters, kSections);
     if (!handle)
         return 1;

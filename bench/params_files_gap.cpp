@@ -3,7 +3,8 @@
 // so no turn of the loop may wait longer than the 100 ms a user notices. Timed from the file
 // dialog's answer (or the save's press) until the handler has returned.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
+#include "GapMeter.h"
 #include "SlowSection.h"
 
 #include "driver/HandleExecutor.h"
@@ -33,41 +34,6 @@ namespace {
 constexpr int kParameters = SlowSection::kParameters;
 constexpr int kDelayMs = 150;
 constexpr int kRepeats = 3;
-
-// Watches the loop's turns between start() and stop().
-class GapMeter : public QObject
-{
-public:
-    GapMeter()
-    {
-        m_turn.setInterval(0);
-        connect(&m_turn, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_turn.start();
-    }
-    // Since start(), in milliseconds; 0 when it never started.
-    double elapsedMs() const { return m_clock.isValid() ? double(m_clock.nsecsElapsed()) / 1e6 : 0; }
-    double stop()
-    {
-        m_turn.stop();
-        return double(qMax(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6;
-    }
-
-private:
-    QTimer m_turn;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // Answers the file dialog with `path` (starting the meter then) and every message box with its
 // first button, as a user who reads and goes on.
@@ -163,11 +129,8 @@ double longestGap(Flow flow, const QString &dir)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    quietOffscreen();
     const QString dir = QDir::tempPath() + QStringLiteral("/zorv-bench-gap-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
     bool met = true;

@@ -2,7 +2,7 @@
 // side by side with a plain standard item model in a tree view filled through the same driver
 // core calls; and the batched reads of 10,000 values against a plain loop of the same calls.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 #include "SampleDevice.h"
 
 #include "driver/DriverCalls.h"
@@ -381,10 +381,7 @@ struct Shape {
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
     const Shape shapes[] = {{1000, 10, 9}, {10000, 40, 7}, {50000, 100, 5}};
     // "--profile ours|standard N": one side at one size, warmed up once, then one run counted
     // (valgrind --tool=callgrind --instr-atstart=no).

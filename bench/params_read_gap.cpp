@@ -1,8 +1,9 @@
 // How long the GUI thread's event loop stalls while a section of 8 parameters, each read in
 // 150 ms, is expanded in the parameters dialog; side by side with a plain loop of the same
 // driver calls on the GUI thread (the baseline), the least time the values can take to come.
-#include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "GapAndWait.h"
+#include "BenchApplication.h"
+#include "GapMeter.h"
 #include "SlowSection.h"
 
 #include "driver/ParamNumbers.h"
@@ -28,11 +29,6 @@ constexpr int kParameters = SlowSection::kParameters;
 constexpr int kReadDelayMs = 150;
 constexpr int kRepeats = 5;
 
-struct Sample {
-    double longestGapMs = 0;
-    double allShownMs = 0;
-};
-
 bool allLoaded(QTreeView *view)
 {
     auto *model = qobject_cast<ParamsModel *>(view->model());
@@ -46,29 +42,18 @@ bool allLoaded(QTreeView *view)
 
 // Expands the tree's one section and runs the event loop until every value has been read,
 // timing the longest wait between two turns of the loop.
-Sample expandAndWait(QTreeView *view)
+GapAndWait expandAndWait(QTreeView *view)
 {
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longest = 0;
-    QTimer turn;
-    turn.setInterval(0);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - lastTurn);
-        lastTurn = now;
-    });
-    clock.start();
-    turn.start();
+    GapMeter meter;
+    meter.start();
     view->expand(view->model()->index(0, 0));
     while (!allLoaded(view))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 done = clock.nsecsElapsed();
-    longest = qMax(longest, done - lastTurn);
-    return {double(longest) / 1e6, double(done) / 1e6};
+    const double done = meter.elapsedMs();
+    return {meter.stop(), done};
 }
 
-Sample ours()
+GapAndWait ours()
 {
     SlowSection::Connection connection;
     if (!connection.ok)
@@ -86,7 +71,7 @@ Sample ours()
 }
 
 // The same reads in a plain loop on the GUI thread: the whole loop is one gap.
-Sample baseline()
+GapAndWait baseline()
 {
     SlowSection::Connection connection;
     if (!connection.ok)
@@ -109,28 +94,9 @@ Sample baseline()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
 
     BenchFigure gap{"params: longest GUI gap expanding 8 reads of 150 ms", "ms", {}, {}, 100, false};
     BenchFigure shown{"params: time until 8 values of 150 ms are shown", "ms", {}, {}, 1.1, false};
-    std::vector<double> baselineGaps;
-    for (int i = 0; i < kRepeats; ++i) {
-        const Sample a = ours();
-        const Sample b = baseline();
-        if (a.allShownMs <= 0 || b.allShownMs <= 0) {
-            std::fprintf(stderr, "the simulated device did not answer\n");
-            return 2;
-        }
-        gap.ours.push_back(a.longestGapMs);
-        baselineGaps.push_back(b.longestGapMs);
-        shown.ours.push_back(a.allShownMs);
-        shown.baseline.push_back(b.allShownMs);
-    }
-    std::printf("(a plain loop of the reads on the GUI thread: longest gap median %.1f ms)\n", benchMedian(baselineGaps));
-    const bool gapMet = reportBench(gap);
-    const bool shownMet = reportBench(shown);
-    return gapMet && shownMet ? 0 : 1;
+    return reportGapAndWait(gap, shown, kRepeats, ours, baseline, "a plain loop of the reads on the GUI thread");
 }

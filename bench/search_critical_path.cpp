@@ -5,7 +5,7 @@
 // Measured on mixed ports (8, 32 and 128 serial ports plus the USB rows) and on silent ones
 // (128 and 256, every chain as long as it can be), search and ideal interleaved.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 #include "search_world.h"
 
 #include "search/SearchModelItem.h"
@@ -155,10 +155,7 @@ bool measure(int ports, SearchBench::Ports kind, double goal)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
     cpu_set_t cores;
     CPU_ZERO(&cores);
     sched_getaffinity(0, sizeof cores, &cores);

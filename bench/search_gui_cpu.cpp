@@ -4,7 +4,7 @@
 // figure is the GUI thread's processor time over the search's wall time, both measured in the
 // same search: the share of a core that the window takes while the user waits.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 #include "search_world.h"
 
 #include "search/SearchThreads.h"
@@ -59,10 +59,7 @@ bool measure(SearchBench::Ports kind)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
 
     bool met = measure(SearchBench::Ports::Silent);
     met = measure(SearchBench::Ports::Mixed) && met;

@@ -2,7 +2,8 @@
 // checks the connection to a device whose open takes two seconds: the dialog's check side by
 // side with the same call sequence made in place on the GUI thread, interleaved.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
+#include "GapMeter.h"
 
 #include "settings/DeviceSession.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -25,35 +26,20 @@ constexpr int openDelayMs = 2000;
 constexpr int repeats = 3;
 constexpr double goalMs = 100;
 
-// The longest gap between turns of the event loop (a 5 ms timer) while `work` runs.
+// The longest gap between turns of the event loop while `work` runs.
 double longestGapMs(const std::function<void()> &work)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - last);
-        last = now;
-    });
-    tick.start();
+    GapMeter meter;
+    meter.start();
     work();
-    const qint64 end = clock.nsecsElapsed();
-    longest = qMax(longest, end - last);
-    return double(longest) / 1e6;
+    return meter.stop();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
     zorvsim_reset();
     libzorv_handle handle = nullptr;
     libzorv_create(&handle);

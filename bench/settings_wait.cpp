@@ -2,7 +2,7 @@
 // the dialog's own event-loop wait side by side (interleaved) with a processEvents() spin over
 // the same pending load.
 #include "BenchReport.h"
-#include "QuietOffscreen.h"
+#include "BenchApplication.h"
 
 #include "settings/ZorvSettingsDialog.h"
 
@@ -74,10 +74,7 @@ void waitUntilShown(ZorvSettingsDialog &dialog)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreen();
+    BenchApplication app(argc, argv);
     if (!loadWorld()) {
         std::fprintf(stderr, "the simulated world does not load\n");
         return 1;

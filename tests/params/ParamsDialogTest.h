@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/DriverCalls.h"
+#include "driver/HandleExecutor.h"
 #include "driver/Settings.h"
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
+#include <memory>
 #include <QTest>
 #include <QPushButton>
 #include <QTreeView>
@@ -32,11 +34,26 @@ struct ConnectedDevice {
         callChecked(world.handle(), libzorv_open);
         SimWorld::clearTrace();
     }
-    ~ConnectedDevice() { libzorv_close(world.handle()); }
+    ~ConnectedDevice()
+    {
+        // Idle once the dialogs made on it are gone; the close is the caller's, as in the host.
+        m_executor.reset();
+        libzorv_close(world.handle());
+    }
 
     libzorv_handle handle() const { return world.handle(); }
+    // What the properties dialog hands the parameters dialog: the handle's one way in.
+    HandleExecutor &executor()
+    {
+        if (!m_executor)
+            m_executor = std::make_unique<HandleExecutor>(world.handle());
+        return *m_executor;
+    }
 
     SimWorld world;
+
+private:
+    std::unique_ptr<HandleExecutor> m_executor;
 };
 
 inline QTreeView *tree(QWidget *dialog)

@@ -76,8 +76,7 @@ void TestParamsDialog::cleanup()
 void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -126,8 +125,7 @@ void TestParamsDialog::exportMenuOffersJsonFirst()
     QFETCH(QStringList, filters);
 
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QMenu *menu = button(&dialog, QStringLiteral("pbtnExport"))->menu();
@@ -166,8 +164,7 @@ void TestParamsDialog::saveWithoutLocalChangesClosesSilently()
     QFETCH(int, writes);
 
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     if (changedNumber)
@@ -206,8 +203,7 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
     QFETCH(bool, saveFile);
 
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
@@ -265,8 +261,7 @@ void TestParamsDialog::localChangeWarnsBeforeClosing()
 void TestParamsDialog::failedCommitKeepsDialogOpen()
 {
     ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, OfdTimeout, 15000));
@@ -299,8 +294,7 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
 
     ConnectedDevice device;
     {
-        HandleExecutor dialogExecutor(device.handle());
-        ZorvParamsDialog dialog(dialogExecutor);
+        ZorvParamsDialog dialog(device.executor());
         dialog.show();
         QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -322,9 +316,7 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")), QStringList());
 
-    HandleExecutor againExecutor(device.handle());
-
-    ZorvParamsDialog again(againExecutor);
+    ZorvParamsDialog again(device.executor());
     QCOMPARE(valueIndex(&again, ShopNumber).data().toInt(), 1);
     QCOMPARE(valueIndex(&again, OfdTimeout).data().toInt(), 30000);
 }
@@ -343,8 +335,7 @@ void TestParamsDialog::enterPressesNoButton()
     QFETCH(bool, editing);
 
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

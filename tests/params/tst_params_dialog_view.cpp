@@ -102,8 +102,7 @@ void TestParamsDialogView::filterShowsMatchesOnly()
     QFETCH(QStringList, shown);
 
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -131,8 +130,7 @@ void TestParamsDialogView::filterShowsMatchesOnly()
 void TestParamsDialogView::changeMadeWhileFilteredIsSaved()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -158,8 +156,7 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
 {
     {
         ConnectedDevice device(defaultWorldWith([](QJsonObject &d) { d.insert(QStringLiteral("commitFails"), true); }));
-        HandleExecutor dialogExecutor(device.handle());
-        ZorvParamsDialog dialog(dialogExecutor);
+        ZorvParamsDialog dialog(device.executor());
         dialog.show();
         QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -179,8 +176,7 @@ void TestParamsDialogView::changedValueBoldUntilCommitted()
     }
     // Committed: the locally kept setting's warning shows over values no longer bold.
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(edit(&dialog, ShopNumber, 9));
@@ -219,8 +215,7 @@ void TestParamsDialogView::nameColumnFitsTheLongestName()
 
     ConnectedDevice device(QStringLiteral(R"({"mapping": [{"section": "Р", "parameters": [
         {"number": 1, "name": "%1", "type": "int"}, {"number": 2, "name": "Б", "type": "int"}]}]})").arg(name));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -255,8 +250,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     ConnectedDevice device;
     {
-        HandleExecutor dialogExecutor(device.handle());
-        ZorvParamsDialog dialog(dialogExecutor);
+        ZorvParamsDialog dialog(device.executor());
         dialog.show();
         QVERIFY(mappingArrived(&dialog));
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -266,8 +260,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
         type(filterField(&dialog), filterAtClose);
         dialog.reject();
     }
-    HandleExecutor againExecutor(device.handle());
-    ZorvParamsDialog again(againExecutor);
+    ZorvParamsDialog again(device.executor());
     again.show();
     QVERIFY(mappingArrived(&again));
     QVERIFY(QTest::qWaitForWindowExposed(&again));
@@ -280,8 +273,7 @@ void TestParamsDialogView::reopensWithTheLayoutItWasClosedWith()
 
     // Forgotten, a dialog opens as the first one did.
     ZorvParamsDialog::forgetRememberedLayout();
-    HandleExecutor freshExecutor(device.handle());
-    ZorvParamsDialog fresh(freshExecutor);
+    ZorvParamsDialog fresh(device.executor());
     QCOMPARE(fresh.size(), QSize(600, 556));
     QVERIFY(mappingArrived(&fresh));
     QCOMPARE(shownRows(&fresh), everything);

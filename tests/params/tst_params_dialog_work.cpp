@@ -117,8 +117,7 @@ void TestParamsDialogWork::opensBeforeItsMappingComesAndFillsInAfter()
     ConnectedDevice device;
     zorvsim_set_trace_threads(1);
     zorvsim_set_delay("libzorv_util_mapping", 400);
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -126,7 +125,7 @@ void TestParamsDialogWork::opensBeforeItsMappingComesAndFillsInAfter()
     QCOMPARE(mappingNotice(&dialog)->text(), QStringLiteral("Загрузка описания параметров..."));
     QVERIFY(!tree(&dialog)->isVisible());
     QCOMPARE(tree(&dialog)->model()->rowCount(), 0);
-    QVERIFY(dialogExecutor.isBusy());
+    QVERIFY(device.executor().isBusy());
 
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(tree(&dialog)->isVisible());
@@ -162,8 +161,7 @@ void TestParamsDialogWork::failedMappingReadIsShown()
     ConnectedDevice device(world);
     if (mappingFails)
         zorvsim_fail("libzorv_util_mapping", 7, "Нет связи с сервером", 1, 1);
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
 
@@ -225,8 +223,7 @@ void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow()
 {
     QFETCH(QString, action);
     ConnectedDevice device(manyParametersWorld());
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.resize(600, 400);
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
@@ -305,16 +302,15 @@ void TestParamsDialogWork::batchedReadsDeliverEachValueOnceToItsRow()
 void TestParamsDialogWork::reopenedDialogReadsItsFirstScreenOnly()
 {
     ConnectedDevice device(manyParametersWorld());
-    HandleExecutor dialogExecutor(device.handle());
     {
-        ZorvParamsDialog first(dialogExecutor);
+        ZorvParamsDialog first(device.executor());
         first.show();
         QVERIFY(mappingArrived(&first));
         tree(&first)->expandAll();
         QTRY_VERIFY(!qobject_cast<ParamsModel *>(tree(&first)->model())->isBusy());
     }
     SimWorld::clearTrace();
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.resize(600, 400);
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
@@ -347,8 +343,7 @@ void TestParamsDialogWork::reopenedDialogReadsItsFirstScreenOnly()
 void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -384,8 +379,7 @@ void TestParamsDialogWork::expandedSectionIsReadOffTheGuiThread()
 void TestParamsDialogWork::readThatCannotBeDoneIsShown()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -415,8 +409,7 @@ void TestParamsDialogWork::readThatCannotBeDoneIsShown()
 void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -444,8 +437,7 @@ void TestParamsDialogWork::closingWhileReadingWaitsForTheReadInFlightOnly()
 void TestParamsDialogWork::cancelledReadingLeavesTheRestForLater()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -517,8 +509,7 @@ void TestParamsDialogWork::saveWritesAndCommitsOffTheGuiThread()
         if (refuseWrite)
             d.insert(QStringLiteral("refuseWrite"), QJsonArray{ShopNumber});
     }));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -400,8 +400,7 @@ void TestParamsFiles::proposesNamesFromDeviceAndConfiguration()
     QFETCH(QString, proposedName);
 
     ConnectedDevice device(worldWithDevice(filesWorld, QStringLiteral("name"), deviceName));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenFileDialog seen;
     ModalDriver::SeenBox unread;
@@ -437,8 +436,7 @@ void TestParamsFiles::exportWritesExpectedFile()
     QFETCH(QString, expectedFile);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export")));
 
@@ -460,8 +458,7 @@ void TestParamsFiles::exportWritesExpectedFile()
 void TestParamsFiles::jsonHasInfoOnlyWhenDeviceAnswersNoParameter()
 {
     ConnectedDevice device(worldRefusingEverything());
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QJsonObject written =
         QJsonDocument::fromJson(contents(exportFile(&dialog, ExportJson, QStringLiteral("export.json")))).object();
@@ -505,8 +502,7 @@ void TestParamsFiles::deviceQueryFailureIsShown()
     QFETCH(QString, title);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QString file = path(QStringLiteral("params.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}"));
@@ -540,8 +536,7 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
     QFETCH(int, entry);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     // A directory takes the chosen name between the choice and the opening.
     const QString file = path(QStringLiteral("export"));
@@ -579,8 +574,7 @@ void TestParamsFiles::exportToFullDiskIsReported()
     full.close();
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(answering({ModalDriver::answerFileDialog(full.fileName()), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
@@ -596,13 +590,11 @@ void TestParamsFiles::importOfOwnExportChangesNothing()
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     QString file;
     {
-        HandleExecutor dialogExecutor(device.handle());
-        ZorvParamsDialog dialog(dialogExecutor);
+        ZorvParamsDialog dialog(device.executor());
         dialog.show();
         file = exportFile(&dialog, ExportJson, QStringLiteral("own.json"));
     }
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox notice;
     QCOMPARE(answering({ModalDriver::answerFileDialog(file), ModalDriver::recordAndClick(&notice, QStringLiteral("OK"))},
@@ -636,8 +628,7 @@ void TestParamsFiles::importAsksAboutOtherModel()
     QFETCH(bool, imported);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QString file = path(QStringLiteral("other.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 62}, \"params\": {\"10\": 99, \"3\": 0}}"));
@@ -682,8 +673,7 @@ void TestParamsFiles::importAsksAboutOtherModel()
 void TestParamsFiles::importSkipsWhatTheDeviceRefuses()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QString file = path(QStringLiteral("refused.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"12\": 77, \"14\": \"y\", \"10\": 11}}"));
@@ -752,8 +742,7 @@ void TestParamsFiles::importRefusesWhatIsNoParametersFile()
     QFETCH(QString, reason);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(importBytes(&dialog, file, {ModalDriver::recordAndClick(&box, QStringLiteral("OK"))}), QStringList());
@@ -841,8 +830,7 @@ void TestParamsFiles::importTakesOnlyWhatAnEditorWouldAccept()
     QFETCH(int, writes);
 
     ConnectedDevice device(QString::fromUtf8(importWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(importBytes(&dialog, "{\"info\": {\"Model\": 61}, \"params\": " + params + "}",
@@ -893,8 +881,7 @@ void TestParamsFiles::importAsksTheChangeWarning()
     QFETCH(int, held);
 
     ConnectedDevice device(QString::fromUtf8(importWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     QList<ModalDriver::Action> then;
@@ -932,8 +919,7 @@ void TestParamsFiles::importReadsModelAsUnsigned()
     QCOMPARE(parsed.model, 4294967295u);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     ModalDriver::SeenBox notice;
@@ -951,8 +937,7 @@ void TestParamsFiles::importRefusesFileThatDoesNotEnd()
     if (!QFileInfo::exists(endless))
         QSKIP("no /dev/zero to read from");
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     QCOMPARE(answering({ModalDriver::answerFileDialog(endless), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
@@ -966,8 +951,7 @@ void TestParamsFiles::importRefusesFileThatDoesNotEnd()
 void TestParamsFiles::importFileThatCannotBeOpened()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     // The chosen file disappears between the choice and the opening.
     const QString file = path(QStringLiteral("gone.json"));
@@ -1016,8 +1000,7 @@ void TestParamsFiles::exportListsUnreadParameters()
 
     ConnectedDevice device(refusing ? QString::fromUtf8(filesWorld)
                                     : worldWithDevice(filesWorld, QStringLiteral("refuseRead"), QJsonArray()));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
     const QByteArray written = contents(exportFile(&dialog, entry, QStringLiteral("export"), &box));
@@ -1102,8 +1085,7 @@ void TestParamsFiles::progressShowsOnSlowDevice()
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     const QString file = path(QStringLiteral("params.json"));
     QVERIFY(writeFile(file, "{\"info\": {\"Model\": 61}, \"params\": {\"10\": 11}}"));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     // Every read takes long enough for the whole walk to outlast the half second.
     zorvsim_set_delay("libzorv_read_device_setting", 100);
@@ -1167,8 +1149,7 @@ void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
     QFETCH(bool, cancel);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QString file = path(QStringLiteral("params.out"));
     const QByteArray old("old parameters\r\n\x01\xff");
@@ -1211,8 +1192,7 @@ void TestParamsFiles::cancelledOrFailedExportKeepsOldFile()
 void TestParamsFiles::cancelledImportChangesNothing()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     zorvsim_set_delay("libzorv_read_device_setting", 100);
     ModalDriver::SeenBox progress;
@@ -1243,8 +1223,7 @@ void TestParamsFiles::cancelledImportChangesNothing()
 void TestParamsFiles::closingTheWindowStopsTheExport()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     zorvsim_set_delay("libzorv_read_device_setting", 100);
     const QString file = path(QStringLiteral("closed.json"));
@@ -1441,11 +1420,9 @@ void TestParamsFiles::russianPluralForms()
 void TestParamsFiles::filesCallNoDriverOnTheGuiThread()
 {
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     // A fresh tree reads all again for the CSV export.
-    HandleExecutor secondExecutor(device.handle());
-    ZorvParamsDialog second(secondExecutor);
+    ZorvParamsDialog second(device.executor());
     // Only the walks are traced: both trees are in before.
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(mappingArrived(&second));
@@ -1486,8 +1463,7 @@ void TestParamsFiles::longListShowsItsFirstLines()
     mapping.replace(0, section);
     world.insert(QStringLiteral("mapping"), mapping);
     ConnectedDevice device(QString::fromUtf8(QJsonDocument(world).toJson(QJsonDocument::Compact)));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
 
     QString text;
@@ -1535,8 +1511,7 @@ void TestParamsFiles::longListOfLocalSettingsShowsItsFirstLines()
     world.insert(QStringLiteral("mapping"), QJsonArray{QJsonObject{{"section", "Локальные"}, {"parameters", parameters}}});
     ConnectedDevice device(worldWithDevice(QJsonDocument(world).toJson(QJsonDocument::Compact).constData(),
                                            QStringLiteral("settings"), settings));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     for (int number = 101; number <= 112; ++number)
         QVERIFY(dialogtest::edit(&dialog, number, number + 100));
@@ -1576,8 +1551,7 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
     QFETCH(QString, how);
 
     ConnectedDevice device(QString::fromUtf8(filesWorld));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     const QString folder = path(QStringLiteral("shared"));
     QVERIFY(QDir().mkpath(folder));

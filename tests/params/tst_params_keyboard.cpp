@@ -44,8 +44,7 @@ private slots:
 void TestParamsKeyboard::opensOnTheFilter()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(mappingArrived(&dialog));
@@ -78,8 +77,7 @@ void TestParamsKeyboard::editAndSaveByKeys()
     QFETCH(int, closeKey);
     QFETCH(int, saved);
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(mappingArrived(&dialog));
@@ -131,8 +129,7 @@ void TestParamsKeyboard::keysThatWriteNothing()
     QFETCH(int, key);
     QFETCH(bool, closes);
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QVERIFY(mappingArrived(&dialog));
@@ -157,8 +154,7 @@ void TestParamsKeyboard::keysThatWriteNothing()
 void TestParamsKeyboard::everyControlHasAName()
 {
     ConnectedDevice device;
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(mappingArrived(&dialog));

@@ -74,8 +74,7 @@ void TestParamsPassingOver::passingOverStoresAndAsksNothing()
     QFETCH(int, colour);
 
     ConnectedDevice device(QString::fromUtf8(world));
-    HandleExecutor dialogExecutor(device.handle());
-    ZorvParamsDialog dialog(dialogExecutor);
+    ZorvParamsDialog dialog(device.executor());
     dialog.show();
     QVERIFY(mappingArrived(&dialog));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
