@@ -357,6 +357,11 @@ void paramsShots(Shots &shots)
             continue;
         }
         tree->scrollTo(value, QAbstractItemView::PositionAtCenter);
+        // A row scrolled to is read as it is painted; its editor opens on the value read.
+        if (!waitFor([&value] { return value.data(Qt::DisplayRole).isValid(); })) {
+            shots.fail(name, QStringLiteral("the value was not read"));
+            continue;
+        }
         tree->setFocus();
         // The name cell: making the value cell current would open its editor already.
         tree->setCurrentIndex(value.siblingAtColumn(0));
