@@ -205,11 +205,18 @@ void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
 
 void ZorvSettingsDialog::showItem(QComboBox *combo, const QString &key)
 {
-    // An empty text is no value (a USB path never chosen), and a list that could not be read
-    // stays empty: either stays as it came.
-    if (combo->findData(key) < 0 && !combo->isEditable() && !key.isEmpty() && combo->count() > 0)
-        combo->addItem(key, key);
+    // A list that could not be read stays empty.
+    if (combo->count() > 0)
+        addMissingItem(combo, key);
     selectItem(combo, key);
+}
+
+void ZorvSettingsDialog::addMissingItem(QComboBox *combo, const QString &key)
+{
+    // An empty text is no value (a USB path never chosen); a combo that takes typed text shows
+    // the value as its text instead.
+    if (combo->findData(key) < 0 && !combo->isEditable() && !key.isEmpty())
+        combo->addItem(key, key);
 }
 
 int ZorvSettingsDialog::currentKeyNumber(const QComboBox *combo)
@@ -476,6 +483,8 @@ void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
     const QString kept =
         ui->cmbComFile->isEditable() ? collectedComFile() : m_rememberedSerialPort.toString();
     fillList(ui->cmbComFile, list);
+    // A port no longer plugged in stays what the form shows and ОК writes.
+    addMissingItem(ui->cmbComFile, kept);
     selectItem(ui->cmbComFile, kept);
 }
 

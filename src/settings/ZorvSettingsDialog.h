@@ -115,6 +115,8 @@ private:
     // A value read from the settings: as selectItem, but a list that does not hold it gets it
     // as an item of its own, so that the form shows what ОК writes.
     static void showItem(QComboBox *combo, const QString &key);
+    // Gives a list that takes no typed text the key as an item of its own, where it lacks it.
+    static void addMissingItem(QComboBox *combo, const QString &key);
     // The current item's key as a number, 0 for no item or a key that is not a number.
     static int currentKeyNumber(const QComboBox *combo);
     QString collectedComFile() const;

@@ -39,7 +39,10 @@ struct DeviceDirectory {
         qputenv("ZORV10_SERIAL_DEVICE_DIR", QFile::encodeName(dir.path()));
     }
     QString path(const QString &name) const { return dir.filePath(name); }
-    QString world() const { return QStringLiteral(R"({"serialDeviceDir": "%1"})").arg(dir.path()); }
+    QString world(const QString &os = QStringLiteral("linux")) const
+    {
+        return QStringLiteral(R"({"serialDeviceDir": "%1", "os": "%2"})").arg(dir.path(), os);
+    }
 
     QTemporaryDir dir;
 };
@@ -59,6 +62,7 @@ private slots:
     void watcherTakesItsDirectoryFromTheEnvironment();
     void dialogRefreshesThePortList();
     void refreshKeepsATypedName();
+    void refreshKeepsAnUnpluggedPortWhereNamesCannotBeTyped();
     void failedRefreshKeepsTheList();
     void refreshAsksTheCoreOffTheGuiThread();
 };
@@ -167,6 +171,29 @@ void TestSerialDevices::refreshKeepsATypedName()
     QCOMPARE(combo->currentText(), dir.filePath("ttyACM5"));
     QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
     QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), dir.filePath("ttyACM5"));
+}
+
+void TestSerialDevices::refreshKeepsAnUnpluggedPortWhereNamesCannotBeTyped()
+{
+    const DeviceDirectory devices({QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")});
+    const QTemporaryDir &dir = devices.dir;
+    SimWorld sim(devices.world(QStringLiteral("Windows")));
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Port": 0, "ComFile": "%1"})").arg(dir.filePath("ttyUSB0"))));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    auto *combo = d.get<QComboBox>("cmbComFile");
+    QVERIFY(!combo->isEditable());
+    QCOMPARE(combo->currentData().toString(), dir.filePath("ttyUSB0"));
+
+    // Unplugged, then another device comes: the held port stays an item of its own, selected.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("ttyUSB0"))));
+    QVERIFY(touch(dir.filePath(QStringLiteral("ttyACM0"))));
+    QTRY_VERIFY(itemKeys(combo).contains(dir.filePath("ttyACM0")));
+    QCOMPARE(itemKeys(combo).count(dir.filePath("ttyUSB0")), 1);
+    QCOMPARE(combo->currentData().toString(), dir.filePath("ttyUSB0"));
+    QCOMPARE(combo->currentText(), dir.filePath("ttyUSB0"));
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(heldSettings(sim).value(QStringLiteral("ComFile")).toString(), dir.filePath("ttyUSB0"));
 }
 
 void TestSerialDevices::failedRefreshKeepsTheList()
