@@ -147,8 +147,8 @@ Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bo
     if (mask.isValid() && !fitsMask(text, mask.toString()))
         return refused(tr("текст \"%1\" не подходит под маску \"%2\"").arg(text, mask.toString()));
     const QVariant validator = item.data(ValidatorRole);
-    if (validator.isValid()) {
-        QRegularExpressionValidator check(validatorExpression(validator.toString()));
+    if (const auto expression = validatorExpression(validator)) {
+        QRegularExpressionValidator check(*expression);
         QString probe = text;
         int position = 0;
         if (check.validate(probe, position) != QValidator::Acceptable)
@@ -188,12 +188,18 @@ IntLimits intEditorLimits(const ParamsModelItem &item)
     return limits;
 }
 
-QRegularExpression validatorExpression(const QString &validator)
+std::optional<QRegularExpression> validatorExpression(const QVariant &validator)
 {
     static const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
     static const QHash<QString, QString> named{
         {QStringLiteral("IPv4"), QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)}};
-    return QRegularExpression(named.value(validator, validator));
+    if (!validator.isValid())
+        return std::nullopt;
+    const QString text = validator.toString();
+    QRegularExpression expression(named.value(text, text));
+    if (!expression.isValid())
+        return std::nullopt;
+    return expression;
 }
 
 Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &member)

@@ -2,11 +2,13 @@
 // produced: the rules the editors apply, readable without an editor.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class ParamsModelItem;
-class QRegularExpression;
 
 namespace Json {
 class Value;
@@ -29,8 +31,10 @@ Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &membe
 // Whether the item already holds value under role.
 bool holdsValue(const ParamsModelItem &item, int role, const QVariant &value);
 
-// The expression a text parameter's "validator" names: a known name ("IPv4") or the expression itself.
-QRegularExpression validatorExpression(const QString &validator);
+// The expression a text parameter's "validator" names: a known name ("IPv4") or the expression
+// itself; none without a validator or for a pattern that does not compile, which checks nothing
+// (Qt would also warn on every match).
+std::optional<QRegularExpression> validatorExpression(const QVariant &validator);
 
 // The limits of an int editor: 0 to 65535 unless the mapping gives "min" or "max".
 struct IntLimits {

@@ -54,11 +54,9 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     const QVariant mask = index.data(MaskRole);
     if (mask.isValid())
         editor->setInputMask(mask.toString());
-    const QVariant validator = index.data(ValidatorRole);
-    if (validator.isValid()) {
-        // Owned by the editor, so that every edit does not leave one behind in the view.
-        editor->setValidator(new QRegularExpressionValidator(validatorExpression(validator.toString()), editor));
-    }
+    // Owned by the editor, so that every edit does not leave one behind in the view.
+    if (const auto expression = validatorExpression(index.data(ValidatorRole)))
+        editor->setValidator(new QRegularExpressionValidator(*expression, editor));
     return editor;
 }
 

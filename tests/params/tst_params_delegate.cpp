@@ -1,11 +1,14 @@
 // The value cell editors, edited through a tree view, the colour cell's drawing and the colour editor.
 #include "cliche/ZorvClicheLineEdit.h"
 #include "params/ColorWidget.h"
+#include "params/ParamAcceptance.h"
 #include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsModelDelegate.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
+
+#include <json/value.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -45,7 +48,8 @@ const char *const mapping = R"([{"section": "Все", "parameters": [
     {"number": 16, "name": "Ниже предела", "type": "int", "min": 1, "max": 10},
     {"number": 17, "name": "Длиннее предела", "type": "string", "max_length": 3},
     {"number": 18, "name": "Не по маске", "type": "string", "mask": "99-99"},
-    {"number": 19, "name": "Клише длиннее предела", "type": "string", "is_cliche": true, "max_length": 2}
+    {"number": 19, "name": "Клише длиннее предела", "type": "string", "is_cliche": true, "max_length": 2},
+    {"number": 20, "name": "Неверная проверка", "type": "string", "validator": "([A-Z"}
 ]}])";
 
 const char *const settings = R"({"1": 100, "2": 0, "3": {"type": "string", "value": "10.0.0.1"},
@@ -53,10 +57,11 @@ const char *const settings = R"({"1": 100, "2": 0, "3": {"type": "string", "valu
     "6": {"type": "string", "value": "abc"}, "7": 2, "8": {"type": "color", "value": 16711680},
     "9": {"type": "bool", "value": false}, "11": 4, "12": {"type": "string", "value": "x"}, "13": 1,
     "14": -5, "15": 100000, "16": 0, "17": {"type": "string", "value": "abcdef"},
-    "18": {"type": "string", "value": "ab"}, "19": {"type": "string", "value": "abcd"}})";
+    "18": {"type": "string", "value": "ab"}, "19": {"type": "string", "value": "abcd"},
+    "20": {"type": "string", "value": "a"}})";
 
 enum Row { NoLimits, FromMinus10, Ip, Letters, Masked, Cliche, List, Color, Flag, Refused, Untyped, Text, Warned, Negative, Large, BelowMin,
-    LongText, Unmasked, LongCliche };
+    LongText, Unmasked, LongCliche, BrokenValidator };
 
 QString deviceWorld()
 {
@@ -119,6 +124,7 @@ private slots:
     void string_otherValidatorIsThePattern();
     void string_maskAndMaxLength();
     void string_validatorGoesWithItsEditor();
+    void string_brokenValidatorChecksNothingAndWarnsNothing();
     void cliche_ignoresMaskAndValidatorKeepsMaxLength();
     void list_pickEndsEditingAtOnce();
     void list_settingUpCommitsNothing();
@@ -391,6 +397,45 @@ void TestParamsDelegate::string_validatorGoesWithItsEditor()
         QVERIFY(!validator);
     }
     QVERIFY(m_view->viewport()->findChildren<QValidator *>().isEmpty());
+}
+
+namespace {
+
+QStringList warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << text;
+}
+
+// Keeps what Qt warns while it lives, also when a check ends the test early.
+struct KeptWarnings {
+    KeptWarnings() : previous(qInstallMessageHandler(keepWarning)) { warnings.clear(); }
+    ~KeptWarnings() { qInstallMessageHandler(previous); }
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+// A pattern from the mapping that does not compile: Qt would warn on every key and refuse
+// every value; it checks nothing, in the editor as on import.
+void TestParamsDelegate::string_brokenValidatorChecksNothingAndWarnsNothing()
+{
+    const KeptWarnings kept;
+    auto *edit = qobject_cast<QLineEdit *>(startEditing(BrokenValidator));
+    QVERIFY(edit);
+    QVERIFY(!edit->validator());
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("xyz"));
+    const bool committed = commitWithEnter(edit, BrokenValidator);
+    const ParamsModelItem *item = m_model->itemFor(cell(BrokenValidator));
+    const Acceptance imported = acceptFileValue(*item, Json::Value("q"));
+    QVERIFY(committed);
+    QCOMPARE(cell(BrokenValidator).data().toString(), QStringLiteral("xyz"));
+    QVERIFY2(imported.accepted(), qPrintable(imported.refusal));
+    QCOMPARE(imported.value.toString(), QStringLiteral("q"));
+    QCOMPARE(warnings, QStringList());
 }
 
 void TestParamsDelegate::cliche_ignoresMaskAndValidatorKeepsMaxLength()
