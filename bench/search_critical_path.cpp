@@ -130,7 +130,7 @@ double barePoolMs(ZorvSearchDialog &dialog, int ports, SearchBench::Ports kind)
 bool measure(int ports, SearchBench::Ports kind, double goal)
 {
     SearchBench::resetWorld(ports, kind, ProbeMs);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     SearchBench::uncheckTcp(dialog);
     SearchBench::runSearch(dialog); // its trace tells the longest chains
     const std::vector<std::vector<Chain>> chains = longestChains(dialog);

@@ -32,7 +32,7 @@ double threadCpuMs()
 bool measure(SearchBench::Ports kind)
 {
     SearchBench::resetWorld(Ports, kind, ProbeMs);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     SearchBench::uncheckTcp(dialog);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))

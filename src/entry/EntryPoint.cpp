@@ -9,6 +9,7 @@
 #include "platform/Hosting.h"
 #include "platform/QtCompat.h"
 #include "platform/WindowPlacement.h"
+#include "search/SearchThreads.h"
 #include "settings/ZorvSettingsDialog.h"
 
 #include <QApplication>
@@ -144,6 +145,7 @@ int showProperties(void *handle, int mode, void *parent)
         delete dialog.data();
         foreignParent.reset();
     }
+    waitForSearchThreads();
     executor.waitUntilIdle();
     return result;
 }

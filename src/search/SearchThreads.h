@@ -8,3 +8,8 @@ class QThreadPool;
 constexpr int kSearchMaxThreads = 256;
 
 QThreadPool &searchThreadPool();
+
+// Waits in an event loop (the host's windows paint) until no routine of a search is left: one
+// that a way out stopped still holds its port or connection until its probe ends, and the host
+// must find them free once our call has returned.
+void waitForSearchThreads();

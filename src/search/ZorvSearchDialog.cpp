@@ -2,9 +2,7 @@
 
 #include "ui_ZorvSearchDialog.h"
 
-#include "ChoiceMap.h"
 #include "PortKeys.h"
-#include "SearchHandle.h"
 #include "SearchLog.h"
 #include "SearchModelItem.h"
 #include "SearchPortModel.h"
@@ -65,18 +63,14 @@ QTableWidgetItem *resultItem(const QString &text)
 
 } // namespace
 
-ZorvSearchDialog::ZorvSearchDialog(const QString &remoteServerAddr, QWidget *parent)
+ZorvSearchDialog::ZorvSearchDialog(const SearchChannels &channels, const QString &remoteServerAddr, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ZorvSearchDialog)
     , m_remoteServerAddr(remoteServerAddr)
 {
     registerSettingsMapType();
     ui->setupUi(this);
-    {
-        ScopedHandle handle;
-        useRemoteServer(handle.get(), m_remoteServerAddr);
-        buildModel(handle.get());
-    }
+    buildModel(channels);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     ui->twPorts->setModel(m_model);
@@ -132,27 +126,24 @@ void ZorvSearchDialog::onHandlerFailure(int row, const QString &text)
         endSearch();
 }
 
-void ZorvSearchDialog::buildModel(libzorv_handle handle)
+void ZorvSearchDialog::buildModel(const SearchChannels &channels)
 {
-    const QMap<QString, QString> ports = readChoiceMap(handle, Key::Port);
-    const QMap<QString, QString> bauds = readChoiceMap(handle, Key::BaudRate);
+    const QMap<QString, QString> &bauds = channels.baudRates;
     QList<SearchModelItem *> rows;
     try {
-        if (ports.contains(PortKey::Usb)) {
-            const QMap<QString, QString> usbs = readChoiceMap(handle, Key::UsbDevicePath);
-            for (const QString &key : usbKeyOrder(usbs.keys()))
-                rows << new UsbSearchModelItem(key, usbs.value(key), bauds);
+        if (channels.ports.contains(PortKey::Usb)) {
+            for (const QString &key : usbKeyOrder(channels.usbDevices.keys()))
+                rows << new UsbSearchModelItem(key, channels.usbDevices.value(key), bauds);
         }
-        if (ports.contains(PortKey::Serial)) {
-            const QMap<QString, QString> coms = readChoiceMap(handle, ListName::ExistedComFiles);
-            for (auto it = coms.cbegin(); it != coms.cend(); ++it)
+        if (channels.ports.contains(PortKey::Serial)) {
+            for (auto it = channels.comFiles.cbegin(); it != channels.comFiles.cend(); ++it)
                 rows << new ComSearchModelItem(it.key(), it.value(), bauds);
         }
     } catch (...) {
         qDeleteAll(rows);
         throw;
     }
-    if (ports.contains(PortKey::Tcp) && m_remoteServerAddr.isEmpty())
+    if (channels.ports.contains(PortKey::Tcp) && m_remoteServerAddr.isEmpty())
         rows << new TcpSearchModelItem;
     else
         ui->lbWarning->hide();

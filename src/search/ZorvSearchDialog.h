@@ -2,9 +2,9 @@
 #pragma once
 
 #include "NetworkScan.h"
+#include "SearchChannels.h"
 #include "SearchThreads.h"
 
-#include <zorv10/libzorv10.h>
 
 #include <QDialog>
 #include <QMap>
@@ -26,8 +26,9 @@ class ZorvSearchDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Reads the channels through a driver handle of its own; a DriverException leaves.
-    explicit ZorvSearchDialog(const QString &remoteServerAddr, QWidget *parent = nullptr);
+    // Offers the channels read beforehand (SearchChannels::read, off the GUI thread); the
+    // routines probe them through the remote server when one is named.
+    ZorvSearchDialog(const SearchChannels &channels, const QString &remoteServerAddr, QWidget *parent = nullptr);
     ~ZorvSearchDialog() override;
 
     // The settings of the result row picked last.
@@ -67,7 +68,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildModel(libzorv_handle handle);
+    void buildModel(const SearchChannels &channels);
     void setIdle(bool idle);
     void startRound();
     void startRoutines();

@@ -133,6 +133,10 @@ private:
     // Runs a device session on the executor, the dialog busy meanwhile.
     template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
     // "Параметры ККТ" once the connection is open and the questions answered.
+    // The search window on the channels read for it first.
+    void openSearch();
+    // About, with the driver core's version read off the GUI thread.
+    void showAbout();
     void runParametersDialog();
 
     void showFailure(const std::exception &e);

@@ -8,6 +8,7 @@
 #include "params/ZorvParamsDialog.h"
 #include "search/ZorvSearchDialog.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -86,9 +87,28 @@ void ZorvSettingsDialog::runParametersDialog()
 
 void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
 {
+    m_presses.press(QStringLiteral("pbtnPortsWithDvcSearch"), [this] { openSearch(); });
+}
+
+void ZorvSettingsDialog::openSearch()
+{
+    if (m_leaving)
+        return;
     try {
-        const Settings s = formSettings();
-        ZorvSearchDialog search(s.remoteServerAddr(), this);
+        const QString server = formSettings().remoteServerAddr();
+        // The search reads through a handle of its own; the executor keeps that off the GUI
+        // thread and in turn with the dialog's other work, which a way out waits for. The result
+        // line keeps what it said: the search may be left without a choice.
+        const SearchChannels channels = [&] {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            struct Restore {
+                ~Restore() { QApplication::restoreOverrideCursor(); }
+            } restore;
+            return m_executor.run([server](libzorv_handle) { return SearchChannels::read(server); });
+        }();
+        if (m_leaving)
+            return;
+        ZorvSearchDialog search(channels, server, this);
         if (search.exec() != QDialog::Accepted)
             return;
         ui->leResult->clear(); // what it said was about the device before
@@ -119,9 +139,21 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
 
 void ZorvSettingsDialog::on_pbtnAbout_clicked()
 {
+    m_presses.press(QStringLiteral("pbtnAbout"), [this] { showAbout(); });
+}
+
+void ZorvSettingsDialog::showAbout()
+{
+    if (m_leaving)
+        return;
     try {
-        const char *version = libzorv_get_version_string();
-        DialogAbout about(QString::fromUtf8(version ? version : ""), this);
+        const QString version = m_executor.run([](libzorv_handle) {
+            const char *text = libzorv_get_version_string();
+            return QString::fromUtf8(text ? text : "");
+        });
+        if (m_leaving)
+            return;
+        DialogAbout about(version, this);
         about.exec();
     } catch (const std::exception &e) {
         showFailure(e);

@@ -1,6 +1,7 @@
 // The exported entry point inside a Qt host: parents, library paths, results.
 #include <zorv10/zorv10_gui.h>
 
+#include "search/SearchThreads.h"
 #include "settings/ZorvSettingsDialog.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
@@ -28,6 +29,7 @@ private slots:
     void parentDeletedWhileUp_data();
     void parentDeletedWhileUp();
     void settingsNotPutBackReturnsMinusOne();
+    void searchLeftRunningHasEndedWhenTheCallReturns();
 };
 
 void TestEntryPoint::cleanup()
@@ -226,6 +228,38 @@ void TestEntryPoint::settingsNotPutBackReturnsMinusOne()
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(result, -1);
     QCOMPARE(world.setting(QStringLiteral("Model")), QStringLiteral("62")); // what the check wrote
+}
+
+
+// A search left while it probes: its routine still holds the port until its probe ends, and the
+// host gets its call back only once that has happened, with no handle of ours left.
+void TestEntryPoint::searchLeftRunningHasEndedWhenTheCallReturns()
+{
+    SimWorld world(QStringLiteral(R"({"lists": {"Port": [{"key": "0", "description": "COM-порт"}],
+        "ExistedComFiles": [{"key": "/dev/ttyS0", "description": "ttyS0"}]},
+        "serialPorts": [{"name": "/dev/ttyS0", "state": "free"}]})"));
+    zorvsim_set_delay("libzorv_open", 500);
+    bool probing = false;
+    ModalDriver::whenModal({[](QWidget *dialog) {
+                                ModalDriver::clickButton(QStringLiteral("pbtnPortsWithDvcSearch"))(dialog);
+                                ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
+                            },
+                            [&probing](QWidget *search) {
+                                ModalDriver::clickButton(QStringLiteral("pbtnSearch"))(search);
+                                probing = QTest::qWaitFor([] { return searchThreadPool().activeThreadCount() > 0; }, 5000);
+                                QTest::qWait(100); // inside the routine's first open
+                                ModalDriver::pressEscape()(search);
+                            }});
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 2, nullptr, nullptr), 1);
+    const int stillRunning = searchThreadPool().activeThreadCount();
+    const int liveHandles = zorvsim_live_handles();
+    zorvsim_set_delay("libzorv_open", 0);
+    searchThreadPool().waitForDone(10000);
+
+    QVERIFY(probing);
+    QCOMPARE(stillRunning, 0);
+    QCOMPARE(liveHandles, 1); // the host's own
+    QCOMPARE(SimWorld::openConnections(), 0);
 }
 
 QTEST_MAIN(TestEntryPoint)

@@ -206,7 +206,7 @@ void searchShot(Shots &shots)
     }
     zorvsim_reset();
     zorvsim_load_world(searchWorld(register_->tcpPort()).constData());
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     const NetworkScanTargets targets = loopbackTargets(
         {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2"))}}},
         QHostAddress(QStringLiteral("127.0.0.3")), register_->udpPort());

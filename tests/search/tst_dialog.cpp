@@ -203,7 +203,7 @@ private slots:
     void form();
     void rowsOffered_data();
     void rowsOffered();
-    void listFailureLeavesTheConstructor();
+    void listFailureLeavesTheReading();
     void warningFollowsTheTcpRow();
     void serialResultIsChosen_data();
     void serialResultIsChosen();
@@ -251,7 +251,7 @@ void TestSearchDialog::cleanup()
 void TestSearchDialog::form()
 {
     m_sim = std::make_unique<SimWorld>(world({}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     QCOMPARE(dialog.objectName(), QStringLiteral("ZorvSearchDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Поиск"));
     QCOMPARE(dialog.minimumSize(), QSize(756, 320));
@@ -311,11 +311,11 @@ void TestSearchDialog::rowsOffered()
     QFETCH(QString, worldJson);
     QFETCH(QString, remote);
     m_sim = std::make_unique<SimWorld>(worldJson);
-    ZorvSearchDialog dialog(remote, nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(remote), remote, nullptr);
 
     QTEST(rowNames(dialog), "names");
     QTEST(!child<QLabel>(dialog, "lbWarning")->isHidden(), "warning");
-    // The lists were read through a handle of the dialog's own, for the machine searched,
+    // The lists were read through a handle of the search's own, for the machine searched,
     // and that handle is gone.
     const QStringList calls = callsOf(QString(), m_sim->handleId());
     QVERIFY(calls.size() > 2);
@@ -326,13 +326,13 @@ void TestSearchDialog::rowsOffered()
     QVERIFY(m_sim->calls().isEmpty());
 }
 
-void TestSearchDialog::listFailureLeavesTheConstructor()
+void TestSearchDialog::listFailureLeavesTheReading()
 {
     m_sim = std::make_unique<SimWorld>(world({}));
     zorvsim_fail("libzorv_util_mapping", 5, "Список недоступен", 3, 1);
     QString message;
     try {
-        ZorvSearchDialog dialog(QString(), nullptr);
+        SearchChannels::read(QString());
     } catch (const DriverException &e) {
         message = QString::fromUtf8(e.what());
     }
@@ -343,7 +343,7 @@ void TestSearchDialog::listFailureLeavesTheConstructor()
 void TestSearchDialog::warningFollowsTheTcpRow()
 {
     m_sim = std::make_unique<SimWorld>(world({}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     QLabel *warning = child<QLabel>(dialog, "lbWarning");
     QVERIFY(!warning->isHidden());
     setChecked(dialog, "TCP/IP", false);
@@ -370,7 +370,7 @@ void TestSearchDialog::serialResultIsChosen()
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}, {"/dev/ttyS1", "COM4"}})}},
               {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 0}, {"comFile", "/dev/ttyS0"}, {"baudRate", 57600}})}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     QAbstractItemModelTester tester(ports(dialog)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -423,7 +423,7 @@ void TestSearchDialog::enterTakesTheCurrentResultOrSearches()
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}},
               {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 0}, {"comFile", "/dev/ttyS0"}, {"baudRate", 57600}})}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     dialog.show();
@@ -466,7 +466,7 @@ void TestSearchDialog::focusAfterASearch()
 {
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", QJsonArray()}, {"ExistedComFiles", choices({{"/dev/ttyS0", "COM3"}})}}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     dialog.show();
@@ -489,7 +489,7 @@ void TestSearchDialog::missingPortRowEndsNotFound()
 {
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", QJsonArray()}, {"Port", keys({"0"})}, {"ExistedComFiles", choices({{"/dev/ttyS7", "COM7"}})}}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     button(dialog, "pbtnSearch")->click();
     QVERIFY(waitIdle(dialog));
 
@@ -511,7 +511,7 @@ void TestSearchDialog::tcpDeviceAnsweringTwiceIsListedOnce()
         world({{"Port", keys({"2"})}},
               {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 2}, {"ipAddress", "127.0.0.2"}, {"ipPort", twice.tcpPort()}}),
                device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 2}, {"ipAddress", "127.0.0.3"}, {"ipPort", other.tcpPort()}})}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     const NetworkScanTargets targets = loopbackTargets(
         {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.2")), QHostAddress(QStringLiteral("127.0.0.3"))}}},
         QHostAddress(QStringLiteral("127.0.0.4")), twice.udpPort());
@@ -543,7 +543,7 @@ void TestSearchDialog::roundsRunInOrder()
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})},
                {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     button(dialog, "pbtnSearch")->click();
@@ -586,7 +586,7 @@ void TestSearchDialog::stopInEachRoundEndsTheSearch()
                {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}},
               {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
     zorvsim_set_delay("libzorv_open", 100);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     QFETCH(int, round);
     // The network scan keeps round 0 going only where Stop is to land in it.
@@ -630,7 +630,7 @@ void TestSearchDialog::cancelDuringSearchStopsThenCloses()
                                               {"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})}},
                                              {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
     zorvsim_set_delay("libzorv_open", 100);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     dialog.show();
@@ -659,7 +659,7 @@ void TestSearchDialog::roundEndsWhenItsLastRoutineEnds()
         world({{"UsbDevicePath", choices({{"auto", "Авто"}, {"/dev/bus/usb/001/004", "1-4"}})},
                {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}}));
     zorvsim_set_delay("libzorv_open", 5);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     button(dialog, "pbtnSearch")->click();
@@ -707,7 +707,7 @@ void TestSearchDialog::givenUpPortsSayWhy()
                                   QJsonObject{{"name", "/dev/ttyS1"}, {"state", "busy"}},
                                   QJsonObject{{"name", "/dev/ttyS2"}, {"state", "free"}}};
     m_sim = std::make_unique<SimWorld>(QString::fromUtf8(QJsonDocument(w).toJson(QJsonDocument::Compact)));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     QFETCH(QString, failing);
     QFETCH(int, code);
     QFETCH(QString, description);
@@ -727,7 +727,7 @@ void TestSearchDialog::portColumnsFitTheirTexts()
     m_sim = std::make_unique<SimWorld>(
         world({{"UsbDevicePath", choices({{"/dev/bus/usb/002/007", longName}})}, {"Port", keys({"1"})}},
               {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "/dev/bus/usb/002/007"}})}));
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QFontMetrics metrics(ports(dialog)->font());
@@ -745,7 +745,7 @@ void TestSearchDialog::searchIsQuiet()
     m_sim = std::make_unique<SimWorld>(world({}, {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
     const QtMessages messages;
     {
-        ZorvSearchDialog dialog(QString(), nullptr);
+        ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
         dialog.setScanTargets(m_silent->source());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -764,7 +764,7 @@ void TestSearchDialog::closingDuringSearchIsRefusedAndStops()
 {
     m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})}}));
     zorvsim_set_delay("libzorv_open", 100);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setScanTargets(m_silent->source());
     setChecked(dialog, "TCP/IP", false);
     dialog.show();
@@ -791,7 +791,7 @@ void TestSearchDialog::escapeDuringSearchStopsTheRoutines()
     m_sim = std::make_unique<SimWorld>(world({{"BaudRate", keys({"4800", "9600", "19200", "38400", "57600", "115200"})}}));
     zorvsim_set_delay("libzorv_open", 100);
     {
-        ZorvSearchDialog dialog(QString(), nullptr);
+        ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
         dialog.setScanTargets(m_silent->source());
         setChecked(dialog, "TCP/IP", false);
         button(dialog, "pbtnSearch")->click();
@@ -845,7 +845,7 @@ void TestSearchDialog::hostGlobalPoolIsLeftAlone()
                {"ExistedComFiles", choices({{"/dev/ttyS0", "ttyS0"}, {"/dev/ttyS1", "ttyS1"}})}},
               {device(62, "ЗОРВ-Ф 02", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
     {
-        ZorvSearchDialog dialog(QString(), nullptr);
+        ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
         dialog.setScanTargets(m_silent->source());
         button(dialog, "pbtnSearch")->click();
         // The host's work still holds both of its threads while the whole search runs.
@@ -888,7 +888,7 @@ void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
 
     int clicks = 0;
     {
-        ZorvSearchDialog dialog(QString(), nullptr);
+        ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
         QCOMPARE(rowNames(dialog).size(), Rows);
         for (int search = 0; search < 10; ++search) {
             button(dialog, "pbtnSearch")->click();
@@ -909,7 +909,7 @@ void TestSearchDialog::stopAndEscapeWhileRoutinesEnd()
 
     zorvsim_set_delay("libzorv_open", 2);
     for (int escape = 0; escape < 3; ++escape) {
-        auto *dialog = new ZorvSearchDialog(QString(), nullptr);
+        auto *dialog = new ZorvSearchDialog(SearchChannels::read(QString()), QString(), nullptr);
         button(*dialog, "pbtnSearch")->click();
         ++clicks;
         for (int i = 0; i < escape * 20; ++i)
@@ -933,7 +933,7 @@ void TestSearchDialog::routineWaitingOnADeletedDialogGoesOn()
 {
     m_sim = std::make_unique<SimWorld>(world({{"Port", keys({"1"})}},
                                              {device(61, "ЗОРВ-Ф 01", QJsonObject{{"port", 1}, {"usbDevicePath", "auto"}})}));
-    auto dialog = std::make_unique<ZorvSearchDialog>(QString(), nullptr);
+    auto dialog = std::make_unique<ZorvSearchDialog>(SearchChannels::read(QString()), QString(), nullptr);
     button(*dialog, "pbtnSearch")->click();
     QElapsedTimer waited;
     waited.start();
@@ -956,7 +956,7 @@ void TestSearchDialog::routinesQueuedBehindStopCallNothing()
     m_sim = std::make_unique<SimWorld>(freeSerialPorts(3));
     zorvsim_set_delay("libzorv_open", 100);
     // One thread: the rows after the first wait in the pool's queue.
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     dialog.setThreadLimit(1);
     button(dialog, "pbtnSearch")->click();
     QVERIFY(waitForStatus(dialog, "ttyS0", "Проверяем"));
@@ -983,7 +983,7 @@ void TestSearchDialog::bigRoundRunsAtOnceBesideOtherWork()
     m_sim = std::make_unique<SimWorld>(freeSerialPorts(Rows));
     // Every row tries 3 speeds with 2 models: a chain of six probes that nothing answers.
     zorvsim_set_delay("libzorv_open", 150);
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     button(dialog, "pbtnSearch")->click();
 
     const auto allProbing = [&] {

@@ -73,7 +73,7 @@ private:
     // The dialog on the two registers, shown, active, the search kept to loopback.
     std::unique_ptr<ZorvSearchDialog> openDialog()
     {
-        auto dialog = std::make_unique<ZorvSearchDialog>(QString(), nullptr);
+        auto dialog = std::make_unique<ZorvSearchDialog>(SearchChannels::read(QString()), QString(), nullptr);
         dialog->setScanTargets(m_silent->source());
         dialog->show();
         dialog->activateWindow();

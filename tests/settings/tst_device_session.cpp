@@ -99,6 +99,7 @@ private slots:
     void callsRunOffTheGuiThreadWhileBusy_data();
     void callsRunOffTheGuiThreadWhileBusy();
     void longSequenceShowsAProgressWindow();
+    void searchAndAboutAskTheCoreOffTheGuiThread();
     void nothingWaitsForTheHostsPool();
     void failingCloseIsLoggedAndTriedAgain_data();
     void failingCloseIsLoggedAndTriedAgain();
@@ -186,6 +187,34 @@ void TestDeviceSession::callsRunOffTheGuiThreadWhileBusy()
         QCOMPARE(result, QStringLiteral("[2] Нет связи с ККТ"));
     else
         QVERIFY2(result != step, qPrintable(result));
+}
+
+// The search's lists and About's driver version are read before their windows open, neither on
+// the GUI thread: a server's lists may take seconds.
+void TestDeviceSession::searchAndAboutAskTheCoreOffTheGuiThread()
+{
+    SimWorld sim;
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    CallThreads threads;
+    zorvsim_set_call_hook(&CallThreads::hook, &threads);
+    QStringList shown;
+    const auto close = [&shown](QWidget *window) {
+        shown << window->objectName();
+        ModalDriver::reject()(window);
+    };
+    ModalDriver::whenModalNamed(QStringLiteral("ZorvSearchDialog"), close);
+    threads.recording = true;
+    QTest::mouseClick(d.get<QPushButton>("pbtnPortsWithDvcSearch"), Qt::LeftButton);
+    ModalDriver::whenModalNamed(QStringLiteral("DialogAbout"), close);
+    QTest::mouseClick(d.get<QPushButton>("pbtnAbout"), Qt::LeftButton);
+    threads.recording = false;
+
+    QCOMPARE(shown, (QStringList{"ZorvSearchDialog", "DialogAbout"}));
+    const QStringList seen = threads.functions();
+    QVERIFY2(seen.contains(QStringLiteral("libzorv_util_mapping")), qPrintable(seen.join(' ')));
+    QVERIFY2(seen.contains(QStringLiteral("libzorv_get_version_string")), qPrintable(seen.join(' ')));
+    QCOMPARE(threads.onGuiThread(seen), QStringList());
 }
 
 void TestDeviceSession::longSequenceShowsAProgressWindow()

@@ -237,8 +237,12 @@ void TestPressDuringWork::pressWaitsForTheRunningSequence()
         const QString held = heldSettings(sim).value(QStringLiteral("ComFile")).toString();
         QCOMPARE(ports, (QStringList{"COM1", "COM3"}) + (held == QLatin1String("COM3") ? QStringList() : QStringList{held}));
     }
-    if (press == QStringLiteral("the serial refresh"))
-        QCOMPARE(itemTexts(d.get<QComboBox>("cmbComFile")), QStringList{"ttyUSB7"});
+    if (press == QStringLiteral("the serial refresh")) {
+        // The new list, and still the port the form held, which that list no longer names.
+        auto *ports = d.get<QComboBox>("cmbComFile");
+        QVERIFY2(itemTexts(ports).contains(QStringLiteral("ttyUSB7")), qPrintable(itemTexts(ports).join(' ')));
+        QCOMPARE(ports->currentText(), heldSettings(sim).value(QStringLiteral("ComFile")).toString());
+    }
     if (result == -1) {
         QVERIFY(d.dialog->isVisible());
         d.dialog->done(QDialog::Rejected);

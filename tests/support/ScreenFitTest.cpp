@@ -101,7 +101,7 @@ void ScreenFitTest::propertiesDialog()
 void ScreenFitTest::searchDialog()
 {
     SimWorld world;
-    ZorvSearchDialog dialog(QString(), nullptr);
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
     QVERIFY(shown(&dialog));
     const QStringList out =
         outOfView(&dialog, {"pbtnSearch", "pbtnStopSearch", "pbtnOk", "pbtnCancel", "twPorts", "twResult"});

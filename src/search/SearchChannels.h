@@ -1,0 +1,17 @@
+// The channels a search offers, as the driver core lists them.
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+struct SearchChannels {
+    QMap<QString, QString> ports;
+    QMap<QString, QString> baudRates;
+    QMap<QString, QString> usbDevices; // read only when the ports list USB
+    QMap<QString, QString> comFiles;   // read only when the ports list a serial port
+
+    // Reads them through a driver handle of its own, pointed at the remote server when one is
+    // named. Driver calls, some over the network: never on the GUI thread. A DriverException
+    // leaves.
+    static SearchChannels read(const QString &remoteServerAddr);
+};
