@@ -2,7 +2,6 @@
 
 #include "ThreadPool.h"
 
-#include <QFutureInterface>
 #include <QThreadPool>
 
 #include <stdexcept>
@@ -101,28 +100,3 @@ void HandleExecutor::blockUntilIdle()
     std::unique_lock<std::mutex> lock(m_queue->mutex);
     m_queue->idle.wait(lock, [this] { return m_queue->isIdle(); });
 }
-
-namespace handle_executor_detail {
-
-struct Completion::State {
-    QFutureInterface<void> promise;
-};
-
-Completion::Completion() : m_state(std::make_unique<State>())
-{
-    m_state->promise.reportStarted();
-}
-
-Completion::~Completion() = default;
-
-QFuture<void> Completion::future() const
-{
-    return m_state->promise.future();
-}
-
-void Completion::finish()
-{
-    m_state->promise.reportFinished();
-}
-
-} // namespace handle_executor_detail

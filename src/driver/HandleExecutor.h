@@ -94,18 +94,6 @@ private:
 };
 
 namespace handle_executor_detail {
-// A future finished by the sequence that stands for it.
-struct Completion {
-    Completion();
-    ~Completion();
-    QFuture<void> future() const;
-    void finish();
-
-private:
-    struct State;
-    std::unique_ptr<State> m_state;
-};
-
 // Runs the work into its outcome: nothing it throws leaves the pool thread.
 template <typename Work, typename Result>
 void runCatching(Work &work, libzorv_handle handle, Outcome<Result> &outcome)
@@ -125,7 +113,7 @@ template <typename Work> auto HandleExecutor::run(Work work) -> std::invoke_resu
 {
     using Result = std::invoke_result_t<Work, libzorv_handle>;
     checkNotInside();
-    auto completion = std::make_shared<handle_executor_detail::Completion>();
+    auto completion = std::make_shared<Completion>();
     auto outcome = std::make_shared<Outcome<Result>>();
     const libzorv_handle h = handle();
     enqueue([completion, outcome, h, work = std::move(work)]() mutable {

@@ -1,5 +1,7 @@
 #include "OffThread.h"
 
+#include <QEventLoop>
+#include <QFutureInterface>
 #include <QFutureWatcher>
 
 void waitInEventLoop(const QFuture<void> &future)
@@ -13,4 +15,25 @@ void waitInEventLoop(const QFuture<void> &future)
     watcher.setFuture(future);
     loop.exec();
     QFuture<void>(future).waitForFinished();
+}
+
+struct Completion::State {
+    QFutureInterface<void> promise;
+};
+
+Completion::Completion() : m_state(std::make_unique<State>())
+{
+    m_state->promise.reportStarted();
+}
+
+Completion::~Completion() = default;
+
+QFuture<void> Completion::future() const
+{
+    return m_state->promise.future();
+}
+
+void Completion::finish()
+{
+    m_state->promise.reportFinished();
 }

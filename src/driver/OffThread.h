@@ -5,15 +5,30 @@
 
 #include "ThreadPool.h"
 
-#include <QEventLoop>
 #include <QFuture>
-#include <QtConcurrent>
+#include <QThreadPool>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
-// Waits for work already started on the pool in an event loop that sleeps until an event comes;
+// A future that the work standing for it finishes. It is tied to no task of a pool, so waiting
+// for it never runs that task on the waiting thread, as waiting for a QtConcurrent future may.
+class Completion
+{
+public:
+    Completion();
+    ~Completion();
+    QFuture<void> future() const;
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Waits for work already started on a pool in an event loop that sleeps until an event comes;
 // what the work posted before it ended has been handled when this returns.
 void waitInEventLoop(const QFuture<void> &future);
 
@@ -22,30 +37,26 @@ template <typename Work>
 auto runOffGuiThread(Work work) -> decltype(work())
 {
     using Result = decltype(work());
+    using Kept = std::conditional_t<std::is_void_v<Result>, bool, Result>;
+    Kept result{};
     std::exception_ptr failure;
-    if constexpr (std::is_void_v<Result>) {
-        const QFuture<void> future = QtConcurrent::run(&libraryThreadPool(), [&] {
-            try {
+    auto completion = std::make_shared<Completion>();
+    // The task touches what it shares with this frame only before its finish, and this frame
+    // lasts until that finish.
+    libraryThreadPool().start([&, completion] {
+        try {
+            if constexpr (std::is_void_v<Result>)
                 work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        waitInEventLoop(future);
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        Result result{};
-        const QFuture<void> future = QtConcurrent::run(&libraryThreadPool(), [&] {
-            try {
+            else
                 result = work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        waitInEventLoop(future);
-        if (failure)
-            std::rethrow_exception(failure);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        completion->finish();
+    });
+    waitInEventLoop(completion->future());
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<Result>)
         return result;
-    }
 }

@@ -3,7 +3,8 @@
 
 class QThreadPool;
 
-// Enough threads for every probe of a search round to wait on its wire at once.
+// The work of ours off the GUI thread other than the host handle's sequences and the search's
+// routines, which have pools of their own: a file read, the wait for a search's end.
 constexpr int kLibraryPoolThreads = 64;
 
 QThreadPool &libraryThreadPool();

@@ -216,19 +216,6 @@ void ParamsModelItem::setData(int role, const QVariant &value)
     }
 }
 
-bool ParamsModelItem::readFromDevice(libzorv_handle handle)
-{
-    if (m_loaded)
-        return true;
-    if (!needsRead())
-        return false;
-    const DeviceRead read = fetch(handle, m_number, type());
-    applyRead(read);
-    if (read.error)
-        std::rethrow_exception(read.error);
-    return m_loaded;
-}
-
 DeviceRead ParamsModelItem::fetch(libzorv_handle handle, int number, int type)
 {
     DeviceRead read;

@@ -69,18 +69,16 @@ public:
 
     QVariant data(int role) const;
     void setData(int role, const QVariant &value);
-    // A read the device refuses gives false. One that cannot be done (a text too long to take,
-    // say) leaves the item refused and throws what the driver helpers threw, once.
-    bool readFromDevice(libzorv_handle handle);
     // Whether value is the one read from the device (numbers of any integer kind by value);
     // role ListKeyRole compares a list's key, any other role the value.
     bool isInitialValue(const QVariant &value, int role = ValueRole) const;
 
-    // Whether readFromDevice would ask the device.
+    // Whether the value is still to be asked of the device.
     bool needsRead() const { return !m_loaded && !m_readFailed && m_number >= 0; }
-    // The device calls of one read of a parameter of that number and type; never throws.
+    // The device calls of one read of a parameter of that number and type, for a sequence of
+    // the handle's executor to make; never throws.
     static DeviceRead fetch(libzorv_handle handle, int number, int type);
-    // Stores what fetch brought, as readFromDevice does; reading never sets changed.
+    // Stores what fetch brought; reading never sets changed.
     void applyRead(const DeviceRead &read);
     // Why the read could not be done, when it failed otherwise than by the device's refusal.
     QString readError() const { return m_readError; }

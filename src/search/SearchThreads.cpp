@@ -14,5 +14,5 @@ void waitForSearchThreads()
 {
     if (searchThreadPool().activeThreadCount() == 0)
         return;
-    waitInEventLoop(QtConcurrent::run(&libraryThreadPool(), [] { searchThreadPool().waitForDone(); }));
+    runOffGuiThread([] { searchThreadPool().waitForDone(); });
 }

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <stdexcept>
+#include <thread>
 
 class TestDriverSupport : public QObject
 {
@@ -17,6 +18,7 @@ private slots:
     void workRunsOffTheCallingThreadWhileEventsFlow();
     void workFailureReachesTheCaller();
     void whatTheWorkPostedIsHandledWhenTheWaitReturns();
+    void waitEndedEarlyStillLeavesTheWorkToThePool();
 };
 
 namespace {
@@ -103,6 +105,35 @@ void TestDriverSupport::whatTheWorkPostedIsHandledWhenTheWaitReturns()
         });
         QVERIFY2(handled, qPrintable(QString::number(i)));
     }
+}
+
+// A host that quits while we wait ends our event loop early; the wait then blocks until the work
+// has ended, but the work still runs on the pool, even when it had not started yet (the pool
+// full): a driver call must never be made on the GUI thread.
+void TestDriverSupport::waitEndedEarlyStillLeavesTheWorkToThePool()
+{
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < kLibraryPoolThreads; ++i) {
+        libraryThreadPool().start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(kLibraryPoolThreads, 10000));
+    // Let the pool go from a thread of its own: the GUI thread is blocked by then.
+    std::thread releaser([&release] {
+        QThread::msleep(300);
+        release.release(kLibraryPoolThreads);
+    });
+    QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+    QThread *workThread = nullptr;
+    runOffGuiThread([&workThread] { workThread = QThread::currentThread(); });
+    releaser.join();
+    QVERIFY(libraryThreadPool().waitForDone(10000));
+
+    QVERIFY(workThread != nullptr);
+    QVERIFY(workThread != QThread::currentThread());
 }
 
 QTEST_GUILESS_MAIN(TestDriverSupport)

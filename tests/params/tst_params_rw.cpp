@@ -285,7 +285,7 @@ void TestParamsReadWrite::read_onlyOnce()
     ParamsModel *model = openModel(sim);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(valueCell(model).data().toString(), QStringLiteral("x"));
-        QVERIFY(model->itemFor(valueCell(model))->readFromDevice(sim.handle()));
+        QVERIFY(!model->itemFor(valueCell(model))->needsRead()); // nothing more to ask
     }
     QCOMPARE(callsMade(sim, QStringLiteral("libzorv_read_device_setting")).size(), 1);
     QVERIFY(model->itemFor(valueCell(model))->loaded());
@@ -308,7 +308,7 @@ void TestParamsReadWrite::read_refusedStaysDisabledAndUnwritten()
     ParamsModelItem *item = model->itemFor(refused);
     QVERIFY(item->readFailed());
     QVERIFY(!item->loaded());
-    QVERIFY(!item->readFromDevice(sim.handle()));
+    QVERIFY(!item->needsRead()); // not asked again
     QVERIFY(!model->setData(refused, 99));
 
     // Even marked as changed it stays out of the writing walk.
