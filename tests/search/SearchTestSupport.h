@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUdpSocket>
+#include <QWidget>
 #include <memory>
 
 namespace SearchTest {
@@ -193,5 +195,25 @@ private:
     quint16 m_udpPort = 0;
     quint16 m_tcpPort = 0;
 };
+
+// A widget of the search window by object name; a missing one ends the test program.
+template <typename T> T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no %s in the search dialog", name);
+    return widget;
+}
+
+// No search runs: the search button is back.
+inline bool isIdle(QWidget &d)
+{
+    return child<QPushButton>(d, "pbtnSearch")->isEnabled();
+}
+
+inline bool waitIdle(QWidget &d, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor([&d] { return isIdle(d); }, timeoutMs) || isIdle(d);
+}
 
 } // namespace SearchTest

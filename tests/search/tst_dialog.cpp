@@ -89,14 +89,6 @@ QJsonObject device(int model, const QString &name, const QJsonObject &channel)
                        {"channel", channel}};
 }
 
-template <typename T> T *child(QWidget &dialog, const char *name)
-{
-    T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no %s in the search dialog", name);
-    return widget;
-}
-
 QTableView *ports(QWidget &d) { return child<QTableView>(d, "twPorts"); }
 QTableWidget *results(QWidget &d) { return child<QTableWidget>(d, "twResult"); }
 QPushButton *button(QWidget &d, const char *name) { return child<QPushButton>(d, name); }
@@ -134,20 +126,6 @@ QStringList resultTexts(QWidget &d)
     for (int row = 0; row < table->rowCount(); ++row)
         texts << table->item(row, 0)->text() + QStringLiteral(" | ") + table->item(row, 1)->text();
     return texts;
-}
-
-bool isIdle(QWidget &d)
-{
-    return button(d, "pbtnSearch")->isEnabled();
-}
-
-bool waitIdle(QWidget &d, int timeoutMs = 20000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!isIdle(d) && waited.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return isIdle(d);
 }
 
 bool waitForStatus(QWidget &d, const QString &rowName, const QString &prefix, int timeoutMs = 10000)

@@ -6,7 +6,7 @@
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
-#include "driver/ThreadPool.h"
+#include "search/SearchThreads.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QPushButton>
@@ -33,14 +33,6 @@ const QString twoRegisters = QStringLiteral(R"({"lists": {
      "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600}},
     {"model": 62, "name": "ЗОРВ-Ф 02", "serial": "43", "version": "3.0", "fiscal": false,
      "channel": {"port": 0, "comFile": "/dev/ttyS1", "baudRate": 57600}}]})");
-
-template <typename T> T *child(QWidget &dialog, const char *name)
-{
-    T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no %s in the search dialog", name);
-    return widget;
-}
 
 QStringList checkedRows(QTableView *ports)
 {
@@ -91,10 +83,6 @@ private:
         press(Qt::Key_Space);
         press(Qt::Key_Home, Qt::ControlModifier);
     }
-    bool waitIdle(ZorvSearchDialog &d)
-    {
-        return QTest::qWaitFor([&] { return child<QPushButton>(d, "pbtnSearch")->isEnabled(); }, 20000);
-    }
 
     std::unique_ptr<SimWorld> m_sim;
     std::unique_ptr<SilentPort> m_silent;
@@ -108,7 +96,7 @@ void TestSearchKeyboard::init()
 
 void TestSearchKeyboard::cleanup()
 {
-    QVERIFY(libraryThreadPool().waitForDone(20000));
+    QVERIFY(searchThreadPool().waitForDone(20000));
     ModalDriver::clearActions();
     QCOMPARE(ModalDriver::visibleTopLevels(), QStringList());
     m_sim.reset();
@@ -167,8 +155,9 @@ void TestSearchKeyboard::searchAndPickByKeys()
     QVERIFY(!child<QPushButton>(*d, "pbtnSearch")->isEnabled());
     QVERIFY(waitIdle(*d));
     QCOMPARE(child<QTableWidget>(*d, "twResult")->rowCount(), 2);
-    // Two serial ports searched, nothing on the network.
-    QCOMPARE(searchLog().filter(QStringLiteral("/dev/ttyS")).isEmpty(), false);
+    // Both serial ports were searched.
+    QVERIFY(!searchLog().filter(QStringLiteral("/dev/ttyS0")).isEmpty());
+    QVERIFY(!searchLog().filter(QStringLiteral("/dev/ttyS1")).isEmpty());
     QVERIFY(d->isVisible());
 
     QTableWidget *found = child<QTableWidget>(*d, "twResult");
@@ -210,9 +199,10 @@ void TestSearchKeyboard::progressIsHeardAndEveryControlNamed()
     QVERIFY(d);
     untickTcpIp(*d);
     QTableView *ports = child<QTableView>(*d, "twPorts");
+    const bool listening = HeardEvents::canListen();
     {
         std::unique_ptr<HeardEvents> heard;
-        if (HeardEvents::canListen())
+        if (listening)
             heard = std::make_unique<HeardEvents>();
         press(Qt::Key_Return);
         QVERIFY(waitIdle(*d));
@@ -228,6 +218,8 @@ void TestSearchKeyboard::progressIsHeardAndEveryControlNamed()
     QCOMPARE(AccessibilityWalk::spokenName(ports), QStringLiteral("Порты"));
     QCOMPARE(AccessibilityWalk::spokenName(child<QTableWidget>(*d, "twResult")), QStringLiteral("Найденные устройства"));
     d->reject();
+    if (!listening)
+        QSKIP("this Qt cannot switch accessibility on: the progress was not listened to");
 }
 
 QTEST_MAIN(TestSearchKeyboard)
