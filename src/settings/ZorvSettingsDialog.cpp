@@ -511,9 +511,19 @@ void ZorvSettingsDialog::onSerialDeviceWatcherChanged()
 
 // ---- Connection check ----------------------------------------------------------------------
 
+// A press waits for what runs on the handle, then acts, unless a way out began meanwhile: Отмена
+// or Escape waits for the handle too, and what was pressed after it must not reach the device.
+void ZorvSettingsDialog::press(const QString &button, void (ZorvSettingsDialog::*action)())
+{
+    m_presses.press(button, [this, action] {
+        if (!m_leaving && !m_wayOut)
+            (this->*action)();
+    });
+}
+
 void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
 {
-    m_presses.press(QStringLiteral("pbtnCheckConnection"), [this] { checkConnection(); });
+    press(QStringLiteral("pbtnCheckConnection"), &ZorvSettingsDialog::checkConnection);
 }
 
 void ZorvSettingsDialog::checkConnection()
@@ -567,7 +577,7 @@ void ZorvSettingsDialog::showFailure(const QString &text)
 
 void ZorvSettingsDialog::on_pbtnOk_clicked()
 {
-    m_presses.press(QStringLiteral("pbtnOk"), [this] { applyAndAccept(); });
+    press(QStringLiteral("pbtnOk"), &ZorvSettingsDialog::applyAndAccept);
 }
 
 void ZorvSettingsDialog::applyAndAccept()
@@ -667,7 +677,7 @@ void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
     // Leaving the dialog takes the focus away without the user having finished.
     if (m_leaving || m_wayOut || !isVisible())
         return;
-    m_presses.press(QStringLiteral("leRemoteAddr"), [this] { changeServer(); });
+    press(QStringLiteral("leRemoteAddr"), &ZorvSettingsDialog::changeServer);
 }
 
 void ZorvSettingsDialog::changeServer()

@@ -123,20 +123,22 @@ private:
     // Puts the device the search found into the form; nothing is written.
     void takeSearchResult(const QMap<QString, QString> &found);
 
+    // Hands the press of a button to the press queue; it acts unless a way out has begun.
+    void press(const QString &button, void (ZorvSettingsDialog::*action)());
     // What the presses do once the handle is free.
     void applyAndAccept();
     void checkConnection();
     void openParameters();
     void changeServer();
+    // The search window on the channels read for it first.
+    void openSearch();
+    // About, with the driver core's version read off the GUI thread.
+    void showAbout();
     void leaveWithoutOk();
 
     // Runs a device session on the executor, the dialog busy meanwhile.
     template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
     // "Параметры ККТ" once the connection is open and the questions answered.
-    // The search window on the channels read for it first.
-    void openSearch();
-    // About, with the driver core's version read off the GUI thread.
-    void showAbout();
     void runParametersDialog();
 
     void showFailure(const std::exception &e);

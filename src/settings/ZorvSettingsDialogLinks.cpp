@@ -32,7 +32,7 @@ bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 
 void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
-    m_presses.press(QStringLiteral("pbtnEcrParams"), [this] { openParameters(); });
+    press(QStringLiteral("pbtnEcrParams"), &ZorvSettingsDialog::openParameters);
 }
 
 void ZorvSettingsDialog::openParameters()
@@ -87,7 +87,7 @@ void ZorvSettingsDialog::runParametersDialog()
 
 void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
 {
-    m_presses.press(QStringLiteral("pbtnPortsWithDvcSearch"), [this] { openSearch(); });
+    press(QStringLiteral("pbtnPortsWithDvcSearch"), &ZorvSettingsDialog::openSearch);
 }
 
 void ZorvSettingsDialog::openSearch()
@@ -139,7 +139,7 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
 
 void ZorvSettingsDialog::on_pbtnAbout_clicked()
 {
-    m_presses.press(QStringLiteral("pbtnAbout"), [this] { showAbout(); });
+    press(QStringLiteral("pbtnAbout"), &ZorvSettingsDialog::showAbout);
 }
 
 void ZorvSettingsDialog::showAbout()

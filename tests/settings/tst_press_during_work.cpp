@@ -75,6 +75,8 @@ private slots:
     void secondPressOfTheSameButtonIsIgnored();
     void loadingBoxStopsTheLoad_data();
     void loadingBoxStopsTheLoad();
+    void pressAfterAWayOutDoesNothing_data();
+    void pressAfterAWayOutDoesNothing();
 };
 
 void TestPressDuringWork::cleanup()
@@ -365,6 +367,46 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
         QCOMPARE(itemTexts(d.get<QComboBox>("cmbComFile")), (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
         d.dialog->done(QDialog::Rejected);
     }
+}
+
+// Отмена waits for the call in flight before it writes the opening settings back; a button
+// pressed meanwhile comes after the way out and does nothing: no write, no device, no window.
+void TestPressDuringWork::pressAfterAWayOutDoesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *button : {"pbtnOk", "pbtnCheckConnection", "pbtnEcrParams", "pbtnPortsWithDvcSearch", "pbtnAbout"})
+        QTest::newRow(button) << QString::fromLatin1(button);
+}
+
+void TestPressDuringWork::pressAfterAWayOutDoesNothing()
+{
+    QFETCH(QString, button);
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, local));
+    const QJsonObject before = heldSettings(sim);
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_util_mapping", 300);
+    OpenedDialog d(sim);
+    int code = -1;
+    QObject::connect(d.dialog, &QDialog::finished, d.dialog, [&code](int c) { code = c; });
+    bool pressedDuringTheWayOut = false;
+    QTimer::singleShot(100, d.dialog, [&] {
+        QTimer::singleShot(50, d.dialog, [&] {
+            pressedDuringTheWayOut = d.dialog->isVisible() && d.executor.isBusy();
+            d.get<QPushButton>(qPrintable(button))->click();
+        });
+        d.get<QPushButton>("pbtnCancel")->click();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(code != -1 && !d.executor.isBusy(), 10000);
+    d.executor.waitUntilIdle();
+    zorvsim_set_delay("libzorv_util_mapping", 0);
+
+    QVERIFY(pressedDuringTheWayOut);
+    QCOMPARE(code, int(QDialog::Rejected));
+    QCOMPARE(heldSettings(sim), before);
+    const QStringList calls = sequenceCalls(sim);
+    QVERIFY2(!calls.contains(QStringLiteral("libzorv_set_settings")), qPrintable(calls.join(',')));
+    QVERIFY2(!calls.contains(QStringLiteral("libzorv_open")), qPrintable(calls.join(',')));
 }
 
 QTEST_MAIN(TestPressDuringWork)
