@@ -222,6 +222,9 @@ bool ZorvParamsDialog::waitForTree()
         m_executor.waitUntilIdle();
         QApplication::restoreOverrideCursor();
         m_waitingForTree = false;
+        // A window closed meanwhile (Escape, "Закрыть") takes no press: nothing is saved.
+        if (!isVisible())
+            return false;
     }
     return m_mappingState == MappingState::Shown;
 }

@@ -84,6 +84,8 @@ private slots:
     }
 
     void opensBeforeItsMappingComesAndFillsInAfter();
+    void pressDuringTheLoadActsOnTheTree_data();
+    void pressDuringTheLoadActsOnTheTree();
     void failedMappingReadIsShown_data();
     void failedMappingReadIsShown();
     void batchedReadsDeliverEachValueOnceToItsRow_data();
@@ -110,8 +112,8 @@ QLabel *mappingNotice(QWidget *dialog)
     return dialog->findChild<QLabel *>(QStringLiteral("lblMappingState"));
 }
 
-// A slow mapping: the window is there at once, saying that the description loads, and takes
-// presses (a press waits for the tree and then acts on it); the tree replaces the notice.
+// A slow mapping: the window is there at once, saying that the description loads; the tree
+// replaces the notice.
 void TestParamsDialogWork::opensBeforeItsMappingComesAndFillsInAfter()
 {
     ConnectedDevice device;
@@ -135,6 +137,50 @@ void TestParamsDialogWork::opensBeforeItsMappingComesAndFillsInAfter()
     QCOMPARE(callsOnGuiThread(device.world.calls()), QStringList());
     QCOMPARE(valueIndex(&dialog, ShopNumber).data().toString(), QStringLiteral("1"));
     dialog.reject();
+}
+
+void TestParamsDialogWork::pressDuringTheLoadActsOnTheTree_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("Сохранить и выйти twice: one save") << QStringLiteral("pbtnApply") << int(QDialog::Accepted) << 1;
+    QTest::newRow("Сохранить и выйти, then Escape: nothing saved") << QStringLiteral("Escape") << int(QDialog::Rejected) << 0;
+    QTest::newRow("Сохранить и выйти, then Закрыть: nothing saved") << QStringLiteral("pbtnClose") << int(QDialog::Rejected) << 0;
+}
+
+// A press while the mapping loads waits for the tree, then acts once; a way out taken meanwhile
+// wins over it.
+void TestParamsDialogWork::pressDuringTheLoadActsOnTheTree()
+{
+    QFETCH(QString, then);
+    QFETCH(int, result);
+    QFETCH(int, commits);
+    ConnectedDevice device;
+    zorvsim_set_delay("libzorv_util_mapping", 400);
+    ZorvParamsDialog dialog(device.executor());
+    QList<int> ends;
+    connect(&dialog, &QDialog::finished, [&ends](int code) { ends << code; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    bool pressedWhileLoading = false;
+    QTimer::singleShot(50, &dialog, [&] {
+        QTimer::singleShot(50, &dialog, [&] {
+            pressedWhileLoading = mappingNotice(&dialog)->isVisible();
+            if (then == QLatin1String("Escape"))
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                button(&dialog, then)->click();
+        });
+        button(&dialog, QStringLiteral("pbtnApply"))->click();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!ends.isEmpty() && !device.executor().isBusy(), 10000);
+    device.executor().waitUntilIdle();
+    zorvsim_set_delay("libzorv_util_mapping", 0);
+
+    QVERIFY(pressedWhileLoading);
+    QCOMPARE(ends, QList<int>{result});
+    QCOMPARE(device.world.calls(QStringLiteral("libzorv_commit_settings")).size(), commits);
 }
 
 void TestParamsDialogWork::failedMappingReadIsShown_data()
