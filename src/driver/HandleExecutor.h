@@ -135,8 +135,14 @@ template <typename Work, typename Done> void HandleExecutor::post(QObject *recei
         QMetaObject::invokeMethod(
             anchor(),
             [target, done = std::move(done), outcome]() mutable {
-                if (target)
+                if (!target)
+                    return;
+                // The handler says its own failures; whatever still leaves it must not reach
+                // Qt's event loop, inside the host's process.
+                try {
                     done(*outcome);
+                } catch (...) {
+                }
             },
             Qt::QueuedConnection);
     });

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,7 @@ private slots:
     void runFromInsideASequenceFailsInsteadOfDeadlocking();
     void postDeliversOnTheGuiThread();
     void postDropsTheResultOfAGoneReceiver();
+    void postKeepsAFailingHandlerFromTheEventLoop();
     void waitUntilIdleSeesEarlierResultsHandled();
     void theWindowKeepsItsEventsDuringRun();
     void destructionWaitsForTheWork();
@@ -142,6 +144,17 @@ void TestHandleExecutor::postDeliversOnTheGuiThread()
     QTRY_COMPARE(failure, QStringLiteral("Порт занят"));
     QVERIFY(workThread != QThread::currentThread());
     QCOMPARE(doneThread, QThread::currentThread());
+}
+
+void TestHandleExecutor::postKeepsAFailingHandlerFromTheEventLoop()
+{
+    HandleExecutor executor(fakeHandle());
+    QObject receiver;
+    bool nextHandled = false;
+    executor.post(&receiver, [](libzorv_handle) { return 1; }, [](const Outcome<int> &) { throw std::bad_alloc(); });
+    executor.post(&receiver, [](libzorv_handle) { return 2; }, [&nextHandled](const Outcome<int> &) { nextHandled = true; });
+    QTRY_VERIFY(nextHandled);
+    QVERIFY(!executor.isBusy());
 }
 
 void TestHandleExecutor::postDropsTheResultOfAGoneReceiver()
