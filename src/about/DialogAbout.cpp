@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 #include <QUrl>
 
 // The library's resources register themselves when it loads; this makes sure they are there
@@ -37,13 +38,13 @@ constexpr int LinkRole = Qt::UserRole;
 
 // The cell carries the text itself, so that a screen reader reads it; the address is its
 // description and what activating it (a click, Enter) opens.
-void setLinkCell(QTreeWidgetItem *row, int column, const QString &address, const QString &text)
+void setLinkCell(QTreeWidgetItem *row, int column, const QString &address, const QString &text, const QColor &colour)
 {
     row->setText(column, text);
     row->setData(column, LinkRole, address);
     row->setData(column, Qt::AccessibleDescriptionRole, address);
     row->setToolTip(column, address);
-    row->setForeground(column, QColor(0, 0, 255));
+    row->setForeground(column, colour);
     QFont font = row->font(column);
     font.setUnderline(true);
     row->setFont(column, font);
@@ -65,10 +66,15 @@ DialogAbout::DialogAbout(const QString &driverVersion, QWidget *parent)
 {
     ui->setupUi(this);
     ui->tree_license->setItemDelegate(new NoFocusItemDelegate(ui->tree_license));
-    connect(ui->tree_license, &QTreeWidget::itemClicked, this, &openLinkOf);
-    // Enter activates; a double click does too, after its first click already opened the link.
-    connect(ui->tree_license, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem *row, int column) {
-        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+    // A click opens the link. Enter activates the cell; so does a double click, whose first click
+    // already opened it, and, where the desktop activates on a single click, the click itself.
+    connect(ui->tree_license, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *row, int column) {
+        m_linkClicked = true;
+        QTimer::singleShot(0, this, [this] { m_linkClicked = false; });
+        openLinkOf(row, column);
+    });
+    connect(ui->tree_license, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *row, int column) {
+        if (!m_linkClicked && QGuiApplication::mouseButtons() == Qt::NoButton)
             openLinkOf(row, column);
     });
     keyboard::useCyrillicOk(ui->bbox);
@@ -115,11 +121,13 @@ void DialogAbout::setLicenseInfo()
 {
     QTreeWidget *tree = ui->tree_license;
     tree->clear();
+    // The theme's link colour, as the links of labels have (dark and high-contrast themes too).
+    const QColor link = tree->palette().color(QPalette::Link);
     for (const LibraryRecord &library : libraryTable(m_driverVersion)) {
         auto *row = new QTreeWidgetItem(tree);
-        setLinkCell(row, 0, library.homePage, library.name);
+        setLinkCell(row, 0, library.homePage, library.name, link);
         row->setText(1, library.version);
-        setLinkCell(row, 2, library.licenceAddress, library.licence);
+        setLinkCell(row, 2, library.licenceAddress, library.licence, link);
     }
     // The names and versions are short; the licence column takes what is left.
     tree->resizeColumnToContents(0);

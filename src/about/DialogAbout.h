@@ -29,4 +29,7 @@ private:
     std::unique_ptr<Ui::DialogAbout> ui;
     // The driver core's version, shown on its row of the table too.
     const QString m_driverVersion;
+    // A click has just opened a link: the activation that the same click brings on a desktop
+    // activating on one click opens nothing more.
+    bool m_linkClicked = false;
 };

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -62,6 +63,19 @@ QString packageVersion(const QString &package)
 }
 
 } // namespace
+
+// The style of a desktop on which one click activates an item, as some do.
+class OneClickStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == QStyle::SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 // Stands in for the system browser: the addresses that would have been opened.
 class UrlCatcher : public QObject
@@ -184,14 +198,17 @@ void TestAboutDialog::linkOpensItsAddress_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("byKeyboard"); // Enter on the current cell instead of a click
+    QTest::addColumn<bool>("oneClickActivates"); // a desktop that activates items on one click
     const QVector<LibraryRecord> table = libraryTable(QStringLiteral("1.0"));
-    QTest::newRow("first library's name") << 0 << 0 << table.front().homePage << false;
-    QTest::newRow("jsoncpp's licence") << 3 << 2 << table[3].licenceAddress << false;
-    QTest::newRow("last row's licence, scrolled to") << table.size() - 1 << 2 << table.back().licenceAddress << false;
-    QTest::newRow("web site") << -1 << 0 << WebSite << false;
-    QTest::newRow("Enter on a licence") << 1 << 2 << table[1].licenceAddress << true;
-    QTest::newRow("Enter on a library's name") << 2 << 0 << table[2].homePage << true;
-    QTest::newRow("Enter on a version opens nothing") << 2 << 1 << QString() << true;
+    QTest::newRow("first library's name") << 0 << 0 << table.front().homePage << false << false;
+    QTest::newRow("jsoncpp's licence") << 3 << 2 << table[3].licenceAddress << false << false;
+    QTest::newRow("last row's licence, scrolled to") << table.size() - 1 << 2 << table.back().licenceAddress << false << false;
+    QTest::newRow("web site") << -1 << 0 << WebSite << false << false;
+    QTest::newRow("Enter on a licence") << 1 << 2 << table[1].licenceAddress << true << false;
+    QTest::newRow("Enter on a library's name") << 2 << 0 << table[2].homePage << true << false;
+    QTest::newRow("Enter on a version opens nothing") << 2 << 1 << QString() << true << false;
+    QTest::newRow("a click where one click activates") << 3 << 2 << table[3].licenceAddress << false << true;
+    QTest::newRow("Enter where one click activates") << 1 << 2 << table[1].licenceAddress << true << true;
 }
 
 void TestAboutDialog::linkOpensItsAddress()
@@ -200,7 +217,11 @@ void TestAboutDialog::linkOpensItsAddress()
     QFETCH(int, column);
     QFETCH(QString, address);
     QFETCH(bool, byKeyboard);
+    QFETCH(bool, oneClickActivates);
     DialogAbout dialog(QStringLiteral("1.0"));
+    OneClickStyle oneClick;
+    if (oneClickActivates)
+        tree(&dialog)->setStyle(&oneClick);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
