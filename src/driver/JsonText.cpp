@@ -34,11 +34,6 @@ bool parseJsonText(const QString &text, Json::Value &root, std::string *reason)
     return parseJsonText(text.toStdString(), root, reason);
 }
 
-bool parseJsonTextKeepingPartial(const QString &text, Json::Value &root, std::string *reason)
-{
-    return parse(text.toStdString(), root, reason, true);
-}
-
 bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason)
 {
     return parse(text, root, reason, true);

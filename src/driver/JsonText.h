@@ -15,5 +15,4 @@ bool parseJsonText(const QString &text, Json::Value &root, std::string *reason =
 // The same, except that a text which breaks off or goes wrong leaves in root what was parsed
 // before the fault (a well-formed, possibly incomplete tree), for readers that show as much as
 // they can.
-bool parseJsonTextKeepingPartial(const QString &text, Json::Value &root, std::string *reason = nullptr);
 bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason = nullptr);

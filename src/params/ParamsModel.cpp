@@ -158,6 +158,14 @@ int askForMapping(libzorv_handle handle)
     return libzorv_util_mapping(handle);
 }
 
+// A tree of the headers alone.
+std::unique_ptr<ParamsModelItem> emptyRoot()
+{
+    auto root = std::make_unique<ParamsModelItem>(-1, ParamsModel::tr("Параметр"), false, nullptr);
+    root->setData(ValueRole, ParamsModel::tr("Значение"));
+    return root;
+}
+
 } // namespace
 
 QString readParametersMapping(libzorv_handle handle)
@@ -174,7 +182,7 @@ std::string readParametersMappingText(libzorv_handle handle)
 
 ParamsModel::ParamsModel(HandleExecutor &executor, QWidget *parent)
     : QAbstractItemModel(parent)
-    , m_root(buildTree(std::string()))
+    , m_root(emptyRoot())
     , m_executor(executor)
     , m_parentWidget(parent)
     , m_progressTimer(new QTimer(this))
@@ -195,17 +203,6 @@ ParamsModel::~ParamsModel()
     // A batch still under way reads nothing more for a model that is gone.
     dropPendingReads();
 }
-
-namespace {
-
-std::unique_ptr<ParamsModelItem> emptyRoot()
-{
-    auto root = std::make_unique<ParamsModelItem>(-1, ParamsModel::tr("Параметр"), false, nullptr);
-    root->setData(ValueRole, ParamsModel::tr("Значение"));
-    return root;
-}
-
-} // namespace
 
 std::unique_ptr<ParamsModelItem> ParamsModel::buildTree(const std::string &mapping)
 {

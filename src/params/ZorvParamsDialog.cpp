@@ -13,6 +13,7 @@
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "platform/BusyCursor.h"
 #include "platform/WindowPlacement.h"
 #include "platform/KeyboardUse.h"
 
@@ -123,7 +124,6 @@ void ZorvParamsDialog::setupMappingNotice()
 // and parsed on the executor, and the tree fills in when it comes.
 struct ZorvParamsDialog::MappingRead {
     std::unique_ptr<ParamsModelItem> root;
-    QString failure;
 };
 
 void ZorvParamsDialog::startMappingRead()
@@ -132,16 +132,14 @@ void ZorvParamsDialog::startMappingRead()
         this,
         [](libzorv_handle handle) {
             auto read = std::make_shared<MappingRead>();
-            try {
-                read->root = ParamsModel::buildTree(readParametersMappingText(handle));
-            } catch (...) {
-                read->failure = failureText(std::current_exception());
-            }
+            read->root = ParamsModel::buildTree(readParametersMappingText(handle));
             return read;
         },
         [this](const Outcome<std::shared_ptr<MappingRead>> &outcome) {
-            const std::shared_ptr<MappingRead> read = outcome.value ? outcome.value : std::make_shared<MappingRead>();
-            onMappingRead(std::move(read->root), outcome.failure ? failureText(outcome.failure) : read->failure);
+            if (outcome.failure || !outcome.value)
+                onMappingRead(nullptr, failureText(outcome.failure));
+            else
+                onMappingRead(std::move(outcome.value->root), QString());
         });
 }
 
@@ -218,9 +216,10 @@ bool ZorvParamsDialog::waitForTree()
         if (m_waitingForTree)
             return false;
         m_waitingForTree = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_executor.waitUntilIdle();
-        QApplication::restoreOverrideCursor();
+        {
+            const platform::BusyCursor busy(Qt::WaitCursor);
+            m_executor.waitUntilIdle();
+        }
         m_waitingForTree = false;
         // A window closed meanwhile (Escape, "Закрыть") takes no press: nothing is saved.
         if (!isVisible())

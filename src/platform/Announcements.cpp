@@ -28,7 +28,8 @@ void announceChanges(QAbstractItemView *view)
         return;
     QObject::connect(model, &QAbstractItemModel::dataChanged, view,
                      [view](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles) {
-                         if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                         // Without a screen reader nobody listens: no cell objects are made.
+                         if (!QAccessible::isActive() || (!roles.isEmpty() && !roles.contains(Qt::DisplayRole)))
                              return;
                          for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
                              for (int column = topLeft.column(); column <= bottomRight.column(); ++column)

@@ -54,15 +54,7 @@ void HeldSettings::putBackLater()
     if (!m_written || !m_openingRead)
         return;
     const QString text = m_openingText;
-    m_executor.post(
-        nullptr,
-        [text](libzorv_handle h) {
-            try {
-                writeSettingsText(h, text);
-            } catch (const std::exception &) {
-                // nobody is left to be told
-            }
-        },
-        [](const Outcome<void> &) {});
+    // Nobody is left to be told of a failure: the executor keeps it.
+    m_executor.post(nullptr, [text](libzorv_handle h) { writeSettingsText(h, text); }, [](const Outcome<void> &) {});
     m_written = false;
 }

@@ -1,5 +1,6 @@
 // The settings the host's handle held when the properties dialog opened, the writes since, and
-// putting them back: what the handle holds changes only through here.
+// putting them back. A device session writes the form itself, always after aboutToWrite() (the
+// dialog's mayWrite()), so that a way out knows to put the opening settings back.
 #pragma once
 
 #include "driver/HandleExecutor.h"

@@ -74,7 +74,11 @@ void ListLoading::startOpening(QObject *receiver, std::function<void(const Openi
         },
         [this, done = std::move(done)](const Outcome<Opening> &outcome) {
             --m_pending;
-            done(outcome.value);
+            Opening opening = outcome.value;
+            // Settings never read are not to be written back as an empty text.
+            if (outcome.failure)
+                opening.settings.failure = failureText(outcome.failure);
+            done(opening);
         });
 }
 

@@ -1,9 +1,7 @@
 #include "PressQueue.h"
 
 #include "driver/HandleExecutor.h"
-
-#include <QApplication>
-#include <QCursor>
+#include "platform/BusyCursor.h"
 
 #include <algorithm>
 
@@ -52,10 +50,7 @@ void PressQueue::waitForHandle(HandleExecutor &executor)
         if (!executor.isBusy())
             return;
     }
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const platform::BusyCursor busy;
     do {
         executor.waitUntilIdle();
     } while (executor.isBusy());

@@ -6,9 +6,9 @@
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
+#include "platform/BusyCursor.h"
 #include "search/ZorvSearchDialog.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -100,10 +100,7 @@ void ZorvSettingsDialog::openSearch()
         // thread and in turn with the dialog's other work, which a way out waits for. The result
         // line keeps what it said: the search may be left without a choice.
         const SearchChannels channels = [&] {
-            QApplication::setOverrideCursor(Qt::BusyCursor);
-            struct Restore {
-                ~Restore() { QApplication::restoreOverrideCursor(); }
-            } restore;
+            const platform::BusyCursor busy;
             return m_executor.run([server](libzorv_handle) { return SearchChannels::read(server); });
         }();
         if (m_leaving)

@@ -2,7 +2,6 @@
 #include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsWriting.h"
-#include "driver/HandleExecutor.h"
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 
@@ -17,13 +16,6 @@
 #include <memory>
 
 namespace {
-
-// The save's walk, as the dialog runs it, on an executor of the handle.
-WriteResult writeChanged(ParamsModel *model, libzorv_handle handle)
-{
-    HandleExecutor executor(handle);
-    return writeChangedParameters(model, executor);
-}
 
 // A world with one device on the channel that a new handle opens; `device` adds members
 // (refusals, a failing commit) to the device.
@@ -123,6 +115,8 @@ private slots:
 
 private:
     ParamsModel *openModel(SimWorld &sim);
+    // The save's walk, as the dialog runs it, on the executor the model reads through.
+    WriteResult writeChanged(ParamsModel *model) { return writeChangedParameters(model, *m_executor); }
     QModelIndex valueCell(ParamsModel *model, int section = 0, int row = 0) const;
 
     std::unique_ptr<HandleExecutor> m_executor;
@@ -261,11 +255,11 @@ void TestParamsReadWrite::read_listKeyMissingShowsEmpty()
 
     // Not written until the user picks a choice.
     SimWorld::clearTrace();
-    QVERIFY(writeChanged(model, sim.handle()).committed);
+    QVERIFY(writeChanged(model).committed);
     QVERIFY(callsMade(sim, QStringLiteral("libzorv_write_device_setting")).isEmpty());
 
     QVERIFY(model->setData(cell, QStringLiteral("Один")));
-    QVERIFY(writeChanged(model, sim.handle()).committed);
+    QVERIFY(writeChanged(model).committed);
     QVERIFY(callsMade(sim, QStringLiteral("libzorv_set_param_int")).contains(QStringLiteral("libzorv_set_param_int(65651, 1)")));
     QCOMPARE(worldSetting(5).toInt(), 1);
 }
@@ -315,7 +309,7 @@ void TestParamsReadWrite::read_refusedStaysDisabledAndUnwritten()
     item->setData(ValueRole, 99);
     QVERIFY(item->changed());
     SimWorld::clearTrace();
-    QVERIFY(writeChanged(model, sim.handle()).committed);
+    QVERIFY(writeChanged(model).committed);
     QVERIFY(callsMade(sim, QStringLiteral("libzorv_write_device_setting")).isEmpty());
     QCOMPARE(callsMade(sim, QStringLiteral("libzorv_commit_settings")).size(), 1);
 }
@@ -375,7 +369,7 @@ void TestParamsReadWrite::write_perType()
     QVERIFY(model->setData(valueCell(model), edit, role));
     SimWorld::clearTrace();
 
-    const WriteResult result = writeChanged(model, sim.handle());
+    const WriteResult result = writeChanged(model);
     QVERIFY(result.committed);
     QVERIFY(result.localParameters.isEmpty());
     QCOMPARE(callsMade(sim), (QStringList{QStringLiteral("libzorv_set_param_int(65650, 5)"), call,
@@ -396,7 +390,7 @@ void TestParamsReadWrite::write_onlyChangedParameters()
     QVERIFY(model->setData(valueCell(model, 0, 2), 33));
     SimWorld::clearTrace();
 
-    QVERIFY(writeChanged(model, sim.handle()).committed);
+    QVERIFY(writeChanged(model).committed);
     QCOMPARE(callsMade(sim, QStringLiteral("libzorv_set_param_int")).filter(QStringLiteral("65650")),
         (QStringList{QStringLiteral("libzorv_set_param_int(65650, 1)"), QStringLiteral("libzorv_set_param_int(65650, 3)")}));
     QVERIFY(callsMade(sim, QStringLiteral("libzorv_read_device_setting")).isEmpty());
@@ -411,7 +405,7 @@ void TestParamsReadWrite::write_nothingChangedStillCommits()
     ParamsModel *model = openModel(sim);
     valueCell(model).data();
     SimWorld::clearTrace();
-    const WriteResult result = writeChanged(model, sim.handle());
+    const WriteResult result = writeChanged(model);
     QVERIFY(result.committed);
     QCOMPARE(callsMade(sim), QStringList{QStringLiteral("libzorv_commit_settings()")});
 }
@@ -440,7 +434,7 @@ void TestParamsReadWrite::write_refusedWriteQuestion()
 
     SeenQuestion seen;
     ModalDriver::whenModal(record(&seen, escape ? ModalDriver::pressEscape() : ModalDriver::clickButtonText(button)));
-    const WriteResult result = writeChanged(model, sim.handle());
+    const WriteResult result = writeChanged(model);
     QVERIFY(ModalDriver::allActionsRun());
 
     QCOMPARE(seen.title, QStringLiteral("Ошибка записи параметра"));
@@ -485,7 +479,7 @@ void TestParamsReadWrite::write_commitFailureIsShownAndSavingAgainWritesAgain()
 
     SeenQuestion seen;
     ModalDriver::whenModal(record(&seen, ModalDriver::clickButtonText(QStringLiteral("Cancel"))));
-    const WriteResult failed = writeChanged(model, sim.handle());
+    const WriteResult failed = writeChanged(model);
     QVERIFY(ModalDriver::allActionsRun());
     QVERIFY(!failed.committed);
     QVERIFY(failed.localParameters.isEmpty());
@@ -499,7 +493,7 @@ void TestParamsReadWrite::write_commitFailureIsShownAndSavingAgainWritesAgain()
     QCOMPARE(firstRound.size(), 4);
 
     SimWorld::clearTrace();
-    const WriteResult saved = writeChanged(model, sim.handle());
+    const WriteResult saved = writeChanged(model);
     QVERIFY(saved.committed);
     QCOMPARE(callsMade(sim).filter(QStringLiteral("_set_param_")), firstRound);
     QCOMPARE(callsMade(sim, QStringLiteral("libzorv_write_device_setting")).size(), 2);
@@ -522,7 +516,7 @@ void TestParamsReadWrite::write_localParametersInWalkOrder()
     QVERIFY(model->setData(valueCell(model, 0, 0), 7));
     valueCell(model, 0, 1).data();
 
-    const WriteResult result = writeChanged(model, sim.handle());
+    const WriteResult result = writeChanged(model);
     QVERIFY(result.committed);
     QCOMPARE(result.localParameters.size(), 2);
     QCOMPARE(result.localParameters.at(0)->name(), QStringLiteral("а"));
