@@ -20,7 +20,8 @@ QThreadPool &libraryThreadPool()
 
 QThreadPool &handleThreadPool()
 {
-    // One executor drains on one thread at a time; a few cover nested dialogs' executors.
+    // An executor drains on one thread at a time; the spare ones serve the executor of a next
+    // call while the last task of an earlier one still ends.
     static LibraryPool instance(4);
     return instance.pool;
 }

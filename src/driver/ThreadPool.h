@@ -9,6 +9,6 @@ constexpr int kLibraryPoolThreads = 64;
 
 QThreadPool &libraryThreadPool();
 
-// The threads that run the host handle's call sequences: apart from the rest, so that a search
-// holding every thread of the other pool never holds back a press on the host's handle.
+// The threads that run the host handle's call sequences: apart from the rest, so that no other
+// work of ours ever holds back a press on the host's handle.
 QThreadPool &handleThreadPool();

@@ -4,7 +4,11 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <limits>
+#include <string>
+
+Q_DECLARE_METATYPE(std::wstring)
 
 class TestDriverCalls : public QObject
 {
@@ -22,6 +26,8 @@ private slots:
     void onlyNegativeResultsThrow_data();
     void onlyNegativeResultsThrow();
     void mappingNamesTheList();
+    void utf8ReadingConvertsEveryCharacter_data();
+    void utf8ReadingConvertsEveryCharacter();
 };
 
 void TestDriverCalls::readsTextsOfEveryLength_data()
@@ -170,6 +176,53 @@ void TestDriverCalls::mappingNamesTheList()
 
     zorvsim_fail("libzorv_util_mapping", 9, "нет списка", 1, 1);
     QVERIFY_EXCEPTION_THROWN(readMapping(world.handle(), QStringLiteral("BaudRate")), DriverException);
+}
+
+namespace {
+
+// A driver core's text reader over a fixed wide text: it copies as much as the buffer takes
+// and reports the length the text needs, its terminating zero counted.
+TextReader readerOf(const std::wstring &text)
+{
+    return [text](wchar_t *buffer, int size) {
+        const int needed = static_cast<int>(text.size()) + 1;
+        if (buffer && size > 0) {
+            const int copied = std::min(size - 1, static_cast<int>(text.size()));
+            std::copy(text.begin(), text.begin() + copied, buffer);
+            buffer[copied] = L'\0';
+        }
+        return needed;
+    };
+}
+
+} // namespace
+
+void TestDriverCalls::utf8ReadingConvertsEveryCharacter_data()
+{
+    QTest::addColumn<std::wstring>("wide");
+    QTest::addColumn<QByteArray>("utf8");
+    const QByteArray replacement("\xEF\xBF\xBD");
+    QTest::newRow("ASCII") << std::wstring(L"abc {\"x\": 1}") << QByteArray("abc {\"x\": 1}");
+    QTest::newRow("Cyrillic") << std::wstring(L"Модель ККТ") << QString::fromUtf8("Модель ККТ").toUtf8();
+    QTest::newRow("a character outside the basic plane")
+        << std::wstring(1, static_cast<wchar_t>(0x1F600)) << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("text past a zero is not read") << std::wstring(L"ab\0cd", 5) << QByteArray("ab");
+    QTest::newRow("a lone surrogate is no character")
+        << std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x" << replacement + "x";
+    QTest::newRow("a value above the last character")
+        << std::wstring(1, static_cast<wchar_t>(0x110000)) << replacement;
+    QTest::newRow("a negative value") << std::wstring(1, static_cast<wchar_t>(-5)) << replacement;
+    QTest::newRow("longer than the first buffer")
+        << std::wstring(300, L'ж') << QString(300, QChar(u'ж')).toUtf8();
+}
+
+// The bytes that go to the mapping's parser: what the wide text says, character by character.
+void TestDriverCalls::utf8ReadingConvertsEveryCharacter()
+{
+    QFETCH(std::wstring, wide);
+    QFETCH(QByteArray, utf8);
+    const std::string read = readDriverTextUtf8(readerOf(wide));
+    QCOMPARE(QByteArray::fromStdString(read), utf8);
 }
 
 QTEST_GUILESS_MAIN(TestDriverCalls)
