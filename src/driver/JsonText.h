@@ -12,6 +12,15 @@
 bool parseJsonText(const std::string &text, Json::Value &root, std::string *reason = nullptr);
 bool parseJsonText(const QString &text, Json::Value &root, std::string *reason = nullptr);
 
+// Where and why a text is not JSON, for a user: the reason in Russian, the line and the column
+// (in characters, both from 1) where the parser stopped.
+struct JsonFault {
+    QString reason;
+    int line = 0;
+    int column = 0;
+};
+bool parseJsonText(const std::string &text, Json::Value &root, JsonFault *fault);
+
 // The same, except that a text which breaks off or goes wrong leaves in root what was parsed
 // before the fault (a well-formed, possibly incomplete tree), for readers that show as much as
 // they can.

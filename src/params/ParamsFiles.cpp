@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -262,40 +263,43 @@ QStringList parameterLines(const QList<const ParamsModelItem *> &items)
     return lines;
 }
 
-ExportFile::ExportFile(const QString &path)
+QString notRegularFileText(const QString &path)
 {
-    const QFileInfo target(path);
-    // Only a regular file can be replaced by renaming; anything else that exists (a device, a
-    // pipe) is written in place, and a directory is refused by the save file itself.
-    if (target.exists() && !target.isFile() && !target.isDir())
-        m_file = std::make_unique<QFile>(path);
-    else
-        m_file = std::make_unique<QSaveFile>(path);
+    return QCoreApplication::translate("ParamsFiles", "%1 не является обычным файлом").arg(QDir::toNativeSeparators(path));
+}
+
+ExportFile::ExportFile(const QString &path) : m_path(path)
+{
 }
 
 ExportFile::~ExportFile()
 {
     // A file made only to know that it could be made goes when the export does not come.
     if (m_created)
-        QFile::remove(path());
+        QFile::remove(m_path);
 }
 
 bool ExportFile::open()
 {
-    if (m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QFileInfo target(m_path);
+    if (target.exists() && !target.isFile()) {
+        m_error = notRegularFileText(m_path);
+        return false;
+    }
+    auto save = std::make_unique<QSaveFile>(m_path);
+    if (save->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_file = std::move(save);
         return true;
-    m_error = m_file->errorString();
-    return qobject_cast<QSaveFile *>(m_file.get()) && openInPlace();
+    }
+    m_error = save->errorString();
+    return openInPlace();
 }
 
 // The target opened without changing it: appending to nothing truncates nothing.
 bool ExportFile::openInPlace()
 {
-    const QString target = path();
-    const QFileInfo info(target);
-    if (info.exists() && !info.isFile())
-        return false;
-    auto file = std::make_unique<QFile>(target);
+    const QFileInfo info(m_path);
+    auto file = std::make_unique<QFile>(m_path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     file->close();
@@ -305,41 +309,87 @@ bool ExportFile::openInPlace()
     return true;
 }
 
-QString ExportFile::path() const
-{
-    return m_file->fileName();
-}
-
 bool ExportFile::write(const QByteArray &bytes)
 {
-    if (m_inPlace) {
-        m_created = false;
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_error = m_file->errorString();
-            return false;
-        }
+    if (!m_file) {
+        m_error = QCoreApplication::translate("ParamsFiles", "файл не открыт");
+        return false;
     }
-    if (auto *save = qobject_cast<QSaveFile *>(m_file.get())) {
-        const bool written = save->write(bytes) == bytes.size();
-        if (!save->commit() || !written) {
-            m_error = save->errorString();
-            return false;
-        }
-        return true;
-    }
-    errno = 0;
-    const bool written = m_file->write(bytes) == bytes.size() && m_file->flush();
-    // A write the system cut short midway (a size limit reached) leaves the file without an error
-    // text of its own: the system's word is the one to show.
-    const int systemError = errno;
-    m_file->close();
-    if (written)
-        return true;
-    m_error = systemError != 0 ? qt_error_string(systemError) : m_file->errorString();
-    return false;
+    return m_inPlace ? writeInPlace(bytes) : writeSaved(bytes);
 }
 
-QString ExportFile::errorString() const
+namespace {
+
+// Writes every byte into an open file, through its buffer to the system; the system's reason
+// when not every byte went. A write the system cut short midway (a size limit reached) leaves
+// the file without an error text of its own: the system's word is the one to show.
+bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *reason)
 {
-    return m_error;
+    errno = 0;
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+    const int systemError = errno;
+    if (!written)
+        *reason = systemError != 0 ? qt_error_string(systemError) : file.errorString();
+    return written;
+}
+
+// Writes every byte of bytes over what the file held.
+bool overwrite(QFile &file, const QByteArray &bytes, QString *reason)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const bool written = writeAll(file, bytes, reason);
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    return written;
+}
+
+} // namespace
+
+// Each step is checked on its own: the save file keeps what it could not write in its buffer
+// and would rename an empty file over the target on commit, its error noted only in error().
+bool ExportFile::writeSaved(const QByteArray &bytes)
+{
+    auto *save = static_cast<QSaveFile *>(m_file.get());
+    if (!writeAll(*save, bytes, &m_error)) {
+        save->cancelWriting();
+        save->commit(); // takes the temporary file away, the target untouched
+        return false;
+    }
+    if (!save->commit() || save->error() != QFileDevice::NoError) {
+        m_error = save->errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ExportFile::writeInPlace(const QByteArray &bytes)
+{
+    auto *file = static_cast<QFile *>(m_file.get());
+    QByteArray old;
+    if (!m_created) {
+        if (!file->open(QIODevice::ReadOnly)) {
+            m_error = file->errorString();
+            return false;
+        }
+        old = file->readAll();
+        file->close();
+    }
+    const bool created = m_created;
+    m_created = false;
+    if (overwrite(*file, bytes, &m_error))
+        return true;
+    if (created) {
+        QFile::remove(m_path);
+        return false;
+    }
+    // What the failed write freed is where the old bytes go back.
+    QString ignored;
+    m_lost = !overwrite(*file, old, &ignored);
+    return false;
 }

@@ -65,12 +65,16 @@ QString fileFailureText(const std::exception &e);
 // "- name (number)" per parameter.
 QStringList parameterLines(const QList<const ParamsModelItem *> &items);
 
-// The file an export goes to. A regular file (or a new one) is written beside the target and
-// takes its place only on commit, so an export that fails or is cancelled leaves the old file
-// as it was. Where no file can be made beside it (a folder the user may not write in, holding a
-// file he may), the target is written in place, and only once the whole text is ready, so that a
-// cancelled export leaves it as it was too; a device such as /dev/full cannot be replaced and is
-// written directly.
+// What the user is told of a path that names a directory, a device, a pipe or a socket: none of
+// them is opened, since an open or a write there may wait for ever.
+QString notRegularFileText(const QString &path);
+
+// The file an export goes to; only a regular file (or a new one) is. It is written beside the
+// target and takes its place only once every byte has reached the disk, so an export that
+// fails or is cancelled leaves the old file as it was. Where no file can be made beside it (a
+// folder the user may not write in, holding a file he may), the target is written in place, and
+// only once the whole text is ready; a failed write there puts the old bytes back.
+// Touches the file system: made, used and destroyed off the GUI thread, one step at a time.
 class ExportFile
 {
 public:
@@ -80,21 +84,25 @@ public:
     ExportFile(const ExportFile &) = delete;
     ExportFile &operator=(const ExportFile &) = delete;
 
-    QString path() const;
+    QString path() const { return m_path; }
     // Makes sure the target can be written; nothing in it changes yet.
     bool open();
     // Writes the whole text into the target; false with errorString() when not every byte
-    // reached it.
+    // reached it, the old file then as it was unless lostOldContents().
     bool write(const QByteArray &bytes);
-    // Whether the target is written in place: a failed write has then spoilt the old file.
-    bool inPlace() const { return m_inPlace; }
-    QString errorString() const;
+    // Written in place, the write failed and so did the putting back of the old bytes.
+    bool lostOldContents() const { return m_lost; }
+    QString errorString() const { return m_error; }
 
 private:
     bool openInPlace();
+    bool writeSaved(const QByteArray &bytes);
+    bool writeInPlace(const QByteArray &bytes);
 
+    QString m_path;
     std::unique_ptr<QFileDevice> m_file;
     bool m_inPlace = false;
     bool m_created = false; // the target did not exist before open()
+    bool m_lost = false;
     QString m_error;
 };

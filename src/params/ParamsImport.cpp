@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 #include <string>
@@ -41,6 +42,7 @@ bool checkInfo(const Json::Value &root, ParamsFile *file, QString *reason)
         return false;
     }
     file->model = model->asUInt();
+    file->namesModel = true;
     return true;
 }
 
@@ -72,11 +74,16 @@ bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason)
 {
     *file = ParamsFile();
     Json::Value root;
-    std::string technical;
-    if (!parseJsonText(bytes.toStdString(), root, &technical)) {
-        *reason = tr("текст не разбирается как JSON");
-        if (!technical.empty())
-            *reason += QStringLiteral("\n\n") + QString::fromStdString(technical).trimmed();
+    // Editors on other systems start a UTF-8 file with one.
+    const QByteArray bom("\xEF\xBB\xBF");
+    const int skipped = bytes.startsWith(bom) ? bom.size() : 0;
+    JsonFault fault;
+    if (!parseJsonText(std::string(bytes.constData() + skipped, static_cast<std::size_t>(bytes.size() - skipped)), root,
+                       &fault)) {
+        *reason = tr("текст не разбирается как JSON (строка %1, столбец %2): %3")
+                      .arg(fault.line)
+                      .arg(fault.column)
+                      .arg(fault.reason);
         return false;
     }
     if (!root.isObject()) {
@@ -89,6 +96,11 @@ bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason)
 LoadedParamsFile loadParamsFile(const QString &path)
 {
     LoadedParamsFile loaded;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        loaded.reason = notRegularFileText(path);
+        return loaded;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         loaded.reason = file.errorString();

@@ -20,16 +20,19 @@ constexpr qint64 kMaxParamsFileBytes = 16 * 1024 * 1024;
 
 struct ParamsFile {
     unsigned model = 0;  // "info" → "Model", 0 when the file names none
+    bool namesModel = false;
     Json::Value params;  // the "params" object; null when the file has none
 };
 
 // Checks that bytes are a parameters file: JSON (UTF-8) whose top level is an object with an
 // "info" object, whose "Model" when there is one is an unsigned number, or a "params" object of
 // numbers, texts and booleans, or both (an export of a device that gave no value has "info"
-// only). False with the reason, in Russian, for anything else.
+// only). A byte-order mark before the text is passed over. False with the reason, in Russian,
+// for anything else.
 bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason);
 
-// A file read from disk and checked as a whole.
+// A file read from disk and checked as a whole; only a regular file is opened, so that a pipe
+// or a device never holds the reading.
 struct LoadedParamsFile {
     bool opened = false; // false: reason is the file's own error string
     bool valid = false;  // false: reason says why it is no parameters file

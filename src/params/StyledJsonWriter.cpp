@@ -170,8 +170,9 @@ void StyledJsonWriter::quoted(std::string_view text)
             } else if (codePoint < 0x10000) {
                 appendEscape(m_text, codePoint);
             } else {
+                // Ten bits each, as jsoncpp keeps them: a decoded value above U+10FFFF loses its top bits.
                 codePoint -= 0x10000;
-                appendEscape(m_text, (codePoint >> 10) + 0xD800);
+                appendEscape(m_text, ((codePoint >> 10) & 0x3FF) + 0xD800);
                 appendEscape(m_text, (codePoint & 0x3FF) + 0xDC00);
             }
         }

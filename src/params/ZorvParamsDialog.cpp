@@ -302,50 +302,6 @@ void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *>
         ui->actionExportCsv->trigger();
 }
 
-void ZorvParamsDialog::on_actionExportJson_triggered()
-{
-    if (!waitForTree())
-        return;
-    try {
-        const DeviceIdentity device = queryDevice(IdentityPart::Model | IdentityPart::Configuration);
-        exportInto(defaultFileName(device, QStringLiteral("json")), tr("Файл JSON (*.json);;Все файлы (*.*)"),
-                   tr("Их нет в файле."), [this, &device] {
-                       JsonExport json = exportJson(m_model, device);
-                       return ExportText{QByteArray::fromStdString(json.text), json.unread};
-                   });
-    } catch (const std::exception &e) {
-        showExportFailure(e);
-    }
-}
-
-void ZorvParamsDialog::on_actionExportCsv_triggered()
-{
-    if (!waitForTree())
-        return;
-    try {
-        const DeviceIdentity device = queryDevice(IdentityPart::Configuration);
-        exportInto(defaultFileName(device, QStringLiteral("csv")), tr("Файл CSV (*.csv);;Все файлы (*.*)"),
-                   tr("В файле их значения пусты."), [this] {
-                       const CsvExport csv = exportCsv(m_model);
-                       return ExportText{csv.text, csv.unread};
-                   });
-    } catch (const std::exception &e) {
-        showExportFailure(e);
-    }
-}
-
-// The device is asked first, the file next (and opened before anything is read, so that a
-// file that cannot be written is told at once), then the values are read and the text made.
-void ZorvParamsDialog::exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
-                                  const std::function<ExportText()> &makeText)
-{
-    ExportFile file(askExportPath(proposedName, filter));
-    if (!openExportFile(&file) || !readAllParameters(tr("Экспорт настроек")))
-        return;
-    const ExportText text = makeText();
-    finishExport(&file, text, whereUnread);
-}
-
 DeviceIdentity ZorvParamsDialog::queryDevice(IdentityParts parts)
 {
     const ParamsModel::DriverWork work(m_model);
@@ -369,130 +325,6 @@ bool ZorvParamsDialog::readAllParameters(const QString &title)
     return complete;
 }
 
-// Empty when the user cancelled the file dialog.
-QString ZorvParamsDialog::askExportPath(const QString &proposedName, const QString &filter)
-{
-    return QFileDialog::getSaveFileName(this, tr("Экспорт настроек в файл"), proposedName, filter);
-}
-
-// False when there is no path (the user cancelled) or the file cannot be created.
-bool ZorvParamsDialog::openExportFile(ExportFile *file)
-{
-    if (file->path().isEmpty())
-        return false;
-    if (file->open())
-        return true;
-    showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек: невозможно создать файл"),
-                file->errorString());
-    return false;
-}
-
-// A file that did not take all of the export (a full disk) must not look like a finished export;
-// a finished one still says which parameters the device would not give.
-void ZorvParamsDialog::finishExport(ExportFile *file, const ExportText &text, const QString &whereUnread)
-{
-    if (!file->write(text.bytes)) {
-        // Written in place, the old file is gone with the failed write: the user must know.
-        const QString reason = file->inPlace()
-            ? tr("В каталоге файла нельзя создать временный файл, поэтому он записывался на месте, и записать его "
-                 "целиком не удалось; его прежнее содержимое утеряно.\n\n%1")
-                  .arg(file->errorString())
-            : file->errorString();
-        showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), reason);
-        return;
-    }
-    if (text.unread.isEmpty())
-        return;
-    showListMessage(this, QMessageBox::Warning, tr("Экспорт настроек"),
-                    tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:"),
-                    parameterLines(text.unread), whereUnread);
-}
-
-void ZorvParamsDialog::showExportFailure(const std::exception &e)
-{
-    showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), fileFailureText(e));
-}
-
-void ZorvParamsDialog::on_pbtnImport_clicked()
-{
-    if (!waitForTree())
-        return;
-    try {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Импорт настроек из файла"), QString(),
-                                                          tr("Файл JSON (*.json);;Все файлы (*.*)"));
-        if (path.isEmpty())
-            return;
-        ParamsFile paramsFile;
-        if (!readImportFile(path, &paramsFile))
-            return;
-        const DeviceIdentity device = queryDevice(IdentityPart::Model);
-        if (!confirmOtherModel(device.model, paramsFile.model))
-            return;
-        importValues(paramsFile);
-    } catch (const std::exception &e) {
-        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"), fileFailureText(e));
-    }
-}
-
-// Reads and checks the whole file off the GUI thread (a big file on a slow disk); false, with
-// the reason shown, when it cannot be imported.
-bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFile)
-{
-    LoadedParamsFile loaded;
-    {
-        // The buttons wait meanwhile, as they do for driver work: no second job may start inside this one.
-        const ParamsModel::DriverWork work(m_model);
-        loaded = runOffGuiThread([path] { return loadParamsFile(path); });
-    }
-    if (!loaded.opened) {
-        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек: невозможно открыть файл"),
-                    loaded.reason);
-        return false;
-    }
-    if (!loaded.valid) {
-        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"),
-                    tr("Файл не является файлом параметров: %1").arg(loaded.reason));
-        return false;
-    }
-    *paramsFile = std::move(loaded.file);
-    return true;
-}
-
-// Nothing reaches the tree until every value is checked and every warning answered, so that a
-// cancelled import changes nothing.
-void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
-{
-    if (!readAllParameters(tr("Импорт настроек")))
-        return;
-    ImportPlan plan = planImport(m_model, paramsFile);
-    confirmWarnedChanges(&plan.changes);
-    applyImport(plan.changes);
-    ui->treeParams->viewport()->update();
-    const QString done = importedText(plan.changes.size());
-    if (plan.refused.isEmpty())
-        showMessage(this, QMessageBox::Information, tr("Импорт настроек"), done);
-    else
-        showListMessage(this, QMessageBox::Warning, tr("Импорт настроек"),
-                        done + QStringLiteral("\n\n") + tr("Следующие значения из файла не импортированы:"),
-                        plan.refused);
-}
-
-// What the import did, with the number's own form of the words.
-QString ZorvParamsDialog::importedText(int count)
-{
-    if (count == 0)
-        return tr("Ни один параметр не изменён: в файле нет принятых значений, отличных от текущих");
-    switch (russianPlural(count)) {
-    case RussianPlural::One:
-        return tr("Импортирован %1 параметр; он будет записан в устройство кнопкой «Сохранить и выйти»").arg(count);
-    case RussianPlural::Few:
-        return tr("Импортировано %1 параметра; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
-    case RussianPlural::Many:
-        break;
-    }
-    return tr("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
-}
-
 // A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
 // compares keys, as an edit does: two keys may share a description.
 void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
@@ -507,18 +339,6 @@ void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
         else
             ++it;
     }
-}
-
-bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileModel)
-{
-    if (deviceModel == fileModel)
-        return true;
-    QMessageBox box(QMessageBox::Warning, tr("Внимание!"),
-                    tr("Вы импортируете настройки для другой модели. Уверены, что хотите продолжить?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Ok)->setText(tr("Да"));
-    box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
-    return box.exec() == QMessageBox::Ok;
 }
 
 void ZorvParamsDialog::showFailure(const QString &title, const std::exception &e)

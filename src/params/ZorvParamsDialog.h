@@ -93,8 +93,8 @@ private:
     DeviceIdentity queryDevice(IdentityParts parts);
     bool readAllParameters(const QString &title);
     QString askExportPath(const QString &proposedName, const QString &filter);
-    bool openExportFile(ExportFile *file);
-    void finishExport(ExportFile *file, const ExportText &text, const QString &whereUnread);
+    std::shared_ptr<ExportFile> openExportFile(const QString &path);
+    void finishExport(const std::shared_ptr<ExportFile> &file, const ExportText &text, const QString &whereUnread);
     void showExportFailure(const std::exception &e);
     bool readImportFile(const QString &path, ParamsFile *paramsFile);
     bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);

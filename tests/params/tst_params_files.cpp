@@ -43,9 +43,7 @@ Q_DECLARE_METATYPE(Json::Value)
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <functional>
 
@@ -192,25 +190,33 @@ void clickImport(QWidget *dialog)
     QTest::mouseClick(button(dialog, QStringLiteral("pbtnImport")), Qt::LeftButton);
 }
 
-// Root passes over file permissions; without the capabilities that let it, this thread meets
-// them as any user does, for as long as the object lives.
-class WithoutPermissionOverride
+// Root passes over file permissions. For as long as the object lives the whole process (the
+// library's pool threads too: the C library changes the ids of every thread) acts as an
+// unprivileged user who owns the given paths, and meets them as any user does.
+class AsUnprivilegedOwner
 {
 public:
-    WithoutPermissionOverride()
+    explicit AsUnprivilegedOwner(const QStringList &paths)
     {
-        syscall(SYS_capget, &m_header, m_saved);
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &m_header, lowered);
+        if (geteuid() != 0)
+            return;
+        for (const QString &owned : paths) {
+            if (chown(owned.toLocal8Bit().constData(), kUser, kUser) != 0)
+                return;
+        }
+        m_switched = setegid(kUser) == 0 && seteuid(kUser) == 0;
     }
-    ~WithoutPermissionOverride() { syscall(SYS_capset, &m_header, m_saved); }
-    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
-    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+    ~AsUnprivilegedOwner()
+    {
+        if (m_switched && seteuid(0) == 0)
+            (void)setegid(0);
+    }
+    AsUnprivilegedOwner(const AsUnprivilegedOwner &) = delete;
+    AsUnprivilegedOwner &operator=(const AsUnprivilegedOwner &) = delete;
 
 private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
+    static constexpr uid_t kUser = 65534;
+    bool m_switched = false;
 };
 
 // What the import says once it has stored what it took, by how many parameters it changed.
@@ -293,8 +299,6 @@ private slots:
     void deviceQueryFailureIsShown();
     void exportFileThatCannotBeCreated_data();
     void exportFileThatCannotBeCreated();
-    void exportToFullDiskIsReported_data();
-    void exportToFullDiskIsReported();
 
     void importOfOwnExportChangesNothing();
     void importAsksAboutOtherModel_data();
@@ -307,7 +311,7 @@ private slots:
     void importAsksTheChangeWarning_data();
     void importAsksTheChangeWarning();
     void importReadsModelAsUnsigned();
-    void importRefusesFileThatDoesNotEnd();
+    void importRefusesFileTooBig();
     void importFileThatCannotBeOpened();
     void exportListsUnreadParameters_data();
     void exportListsUnreadParameters();
@@ -538,13 +542,15 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.executor());
     dialog.show();
-    // A directory takes the chosen name between the choice and the opening.
-    const QString file = path(QStringLiteral("export"));
+    // The chosen file's folder goes between the choice and the opening.
+    const QString folder = path(QStringLiteral("gone"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/export");
     ModalDriver::SeenBox box;
     const QStringList unexpected = answering(
-        {[file](QWidget *modal) {
+        {[file, folder](QWidget *modal) {
              ModalDriver::answerFileDialog(file)(modal);
-             QDir().mkpath(file);
+             QDir().rmdir(folder);
          },
          ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
         [&] { triggerExport(&dialog, entry); });
@@ -556,33 +562,6 @@ void TestParamsFiles::exportFileThatCannotBeCreated()
     QCOMPARE(box.text, probe.errorString());
     // The file is opened before the parameters are read.
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_read_device_setting")), QStringList());
-}
-
-void TestParamsFiles::exportToFullDiskIsReported_data()
-{
-    QTest::addColumn<int>("entry");
-    QTest::newRow("JSON") << ExportJson;
-    QTest::newRow("CSV") << ExportCsv;
-}
-
-void TestParamsFiles::exportToFullDiskIsReported()
-{
-    QFETCH(int, entry);
-    QFile full(QStringLiteral("/dev/full"));
-    if (!full.open(QIODevice::WriteOnly))
-        QSKIP("no /dev/full to write to");
-    full.close();
-
-    ConnectedDevice device(QString::fromUtf8(filesWorld));
-    ZorvParamsDialog dialog(device.executor());
-    dialog.show();
-    ModalDriver::SeenBox box;
-    QCOMPARE(answering({ModalDriver::answerFileDialog(full.fileName()), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
-                       [&] { triggerExport(&dialog, entry); }),
-             QStringList());
-
-    QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
-    QCOMPARE(box.text, qt_error_string(ENOSPC));
 }
 
 void TestParamsFiles::importOfOwnExportChangesNothing()
@@ -931,16 +910,18 @@ void TestParamsFiles::importReadsModelAsUnsigned()
     QCOMPARE(shown(&dialog, 10).toInt(), 11);
 }
 
-void TestParamsFiles::importRefusesFileThatDoesNotEnd()
+void TestParamsFiles::importRefusesFileTooBig()
 {
-    const QString endless = QStringLiteral("/dev/zero");
-    if (!QFileInfo::exists(endless))
-        QSKIP("no /dev/zero to read from");
+    // A file of holes: as big as it says, without taking the disk.
+    const QString big = path(QStringLiteral("big.json"));
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kMaxParamsFileBytes + 1));
+    file.close();
     ConnectedDevice device(QString::fromUtf8(filesWorld));
     ZorvParamsDialog dialog(device.executor());
     dialog.show();
     ModalDriver::SeenBox box;
-    QCOMPARE(answering({ModalDriver::answerFileDialog(endless), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
+    QCOMPARE(answering({ModalDriver::answerFileDialog(big), ModalDriver::recordAndClick(&box, QStringLiteral("OK"))},
                        [&] { clickImport(&dialog); }),
              QStringList());
     QCOMPARE(box.title, QStringLiteral("Ошибка импорта настроек"));
@@ -1365,6 +1346,27 @@ void TestParamsFiles::jsonWriterWritesTheStyledWritersBytes_data()
     QTest::newRow("broken UTF-8 as jsoncpp reads it")
         << QVector<Json::Value>{text("\x80", 1), text("a\xD0", 2), text("\xE2\x82", 2), text("\xC0\xAF", 2),
                                 text("\xED\xA0\x80", 3), text("\xF8\x88", 2), text("\xFF", 1)};
+    QTest::newRow("decoded above U+10FFFF")
+        << QVector<Json::Value>{text("\xF4\x90\x80\x80", 4), text("\xF7\xBF\xBF\xBF", 4), text("\xF5\x80\x80\x80z", 5),
+                                text("\xF4\x8F\xBF\xBF", 4)};
+    QTest::newRow("overlong, cut short and stray continuation bytes")
+        << QVector<Json::Value>{text("\xF0\x8F\xBF\xBF", 4), text("\xE0\x9F\xBF", 3), text("\xF0\x9F\x98", 3),
+                                text("\xBF\xBF", 2), text("\xC2", 1), text("\xE2\x28\xA1", 3), text("\xF0\x28\x8C\x28", 4),
+                                text("\xFE\xFF", 2), text("\xC1\x81\x7F", 3)};
+    {
+        // Every lead byte with each kind of byte after it, one to three of them.
+        QVector<Json::Value> sweep;
+        const unsigned char after[] = {0x00, 0x20, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xF4, 0xFF};
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (unsigned char a : after) {
+                for (unsigned char b : after) {
+                    const char bytes[4] = {char(lead), char(a), char(b), char(after[(a + b) % sizeof after])};
+                    sweep << text(bytes, 2) << text(bytes, 3) << text(bytes, 4);
+                }
+            }
+        }
+        QTest::newRow("every lead byte, sampled") << sweep;
+    }
     QTest::newRow("big and negative integers")
         << QVector<Json::Value>{Json::Value(0), Json::Value(-1), Json::Value(Json::Int64(INT64_MIN)),
                                 Json::Value(Json::Int64(INT64_MAX)), Json::Value(Json::UInt64(UINT64_MAX)),
@@ -1545,7 +1547,8 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade_data()
 }
 
 // A file the user may write in a folder where he may not make one (a shared configuration, say):
-// the export writes the file itself, only once the text is ready, and says so when that fails.
+// the export writes the file itself, only once the text is ready, and puts the old bytes back
+// when that fails.
 void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
 {
     QFETCH(QString, how);
@@ -1559,7 +1562,7 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
     const QByteArray old("old parameters\n");
     QVERIFY(writeFile(file, old));
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const WithoutPermissionOverride asAUser;
+    const AsUnprivilegedOwner asAUser({m_dir->path(), folder, file});
     QSaveFile probe(file);
     QVERIFY(!probe.open(QIODevice::WriteOnly));
 
@@ -1595,11 +1598,10 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
         QCOMPARE(box.title, QStringLiteral("Экспорт настроек"));
         QCOMPARE(contents(file), old);
     } else {
+        // The old bytes went back where the new ones could not go.
         QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
-        QVERIFY2(box.text.startsWith(QStringLiteral("В каталоге файла нельзя создать временный файл, поэтому он записывался "
-                                                    "на месте, и записать его целиком не удалось; его прежнее содержимое утеряно.\n\n")),
-                 qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(qt_error_string(EFBIG)), qPrintable(box.text));
+        QCOMPARE(box.text, QStringLiteral("Не удалось записать файл %1: %2").arg(file, qt_error_string(EFBIG)));
+        QCOMPARE(contents(file), old);
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("params.json")});
 }
