@@ -6,6 +6,7 @@
 
 #include "support/ModalDriver.h"
 #include "ParamsDialogTest.h"
+#include "ParamsFilesTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,10 @@
 #include <unistd.h>
 
 namespace {
+
+using filetest::answering;
+using filetest::contents;
+using filetest::writeFile;
 
 // One device named "ABC 12" with two parameters.
 const char *const faultsWorld = R"json({
@@ -94,18 +99,6 @@ void unmountFullFileSystem()
     rmdir(dir.constData());
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot be read>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
 // Fills what is left of the file system the path is on.
 void fillUp(const QString &path)
 {
@@ -115,17 +108,6 @@ void fillUp(const QString &path)
     const QByteArray block(512, 'x');
     while (filler.write(block) == block.size() && filler.flush()) {
     }
-}
-
-// Runs `start` with the modal widgets it opens answered by `actions`; anything further is
-// rejected and reported.
-QStringList answering(const QList<ModalDriver::Action> &actions, const std::function<void()> &start)
-{
-    QStringList unexpected;
-    ModalDriver::whenModal(QList<ModalDriver::Action>(actions) << rejectUnexpected(&unexpected));
-    start();
-    ModalDriver::clearActions();
-    return unexpected;
 }
 
 // Exports through the Export menu's entry, or imports, choosing `file`.

@@ -16,6 +16,7 @@
 #include "support/ModalDriver.h"
 #include "support/SimWorld.h"
 #include "ParamsDialogTest.h"
+#include "ParamsFilesTest.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -48,6 +49,10 @@ Q_DECLARE_METATYPE(Json::Value)
 #include <functional>
 
 namespace {
+
+using filetest::answering;
+using filetest::contents;
+using filetest::writeFile;
 
 // One device, "ABC 12" with configuration 1.2.3, with a parameter of every kind; the device
 // refuses to read 12 and 14.
@@ -168,18 +173,6 @@ QVariant shown(QWidget *dialog, int number)
     return check.isValid() ? check : index.data();
 }
 
-// Runs `start` with the modal widgets it opens answered by `actions`; anything further is
-// rejected and reported.
-QStringList answering(const QList<ModalDriver::Action> &actions, const std::function<void()> &start)
-{
-    QStringList unexpected;
-    ModalDriver::whenModal(QList<ModalDriver::Action>(actions) << rejectUnexpected(&unexpected));
-    start();
-    // All that start() opens, it opens before it returns.
-    ModalDriver::clearActions();
-    return unexpected;
-}
-
 void triggerExport(QWidget *dialog, int entry)
 {
     button(dialog, QStringLiteral("pbtnExport"))->menu()->actions().at(entry)->trigger();
@@ -229,18 +222,6 @@ QString importedNotice(int count)
     if (count == 2)
         return QStringLiteral("Импортировано 2 параметра; они будут записаны в устройство кнопкой «Сохранить и выйти»");
     return QStringLiteral("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot be read>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Watches for progress dialogs being shown and records every step they show.
