@@ -371,8 +371,11 @@ bool ExportFile::writeSaved(const QByteArray &bytes)
 bool ExportFile::writeInPlace(const QByteArray &bytes)
 {
     auto *file = static_cast<QFile *>(m_file.get());
+    // An old file bigger than this is not held in memory to be put back: no export is near it.
+    constexpr qint64 kMaxKeptBytes = 64 * 1024 * 1024;
+    const bool keepOld = !m_created && file->size() <= kMaxKeptBytes;
     QByteArray old;
-    if (!m_created) {
+    if (keepOld) {
         if (!file->open(QIODevice::ReadOnly)) {
             m_error = file->errorString();
             return false;
@@ -390,6 +393,6 @@ bool ExportFile::writeInPlace(const QByteArray &bytes)
     }
     // What the failed write freed is where the old bytes go back.
     QString ignored;
-    m_lost = !overwrite(*file, old, &ignored);
+    m_lost = !keepOld || !overwrite(*file, old, &ignored);
     return false;
 }

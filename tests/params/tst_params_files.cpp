@@ -1520,11 +1520,12 @@ void TestParamsFiles::longListOfLocalSettingsShowsItsFirstLines()
 
 void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade_data()
 {
-    QTest::addColumn<QString>("how"); // "written", "cancelled", "failed"
+    QTest::addColumn<QString>("how"); // "written", "cancelled", "failed", "lost"
 
     QTest::newRow("written") << QStringLiteral("written");
     QTest::newRow("cancelled") << QStringLiteral("cancelled");
     QTest::newRow("the write fails") << QStringLiteral("failed");
+    QTest::newRow("the write and the putting back fail") << QStringLiteral("lost");
 }
 
 // A file the user may write in a folder where he may not make one (a shared configuration, say):
@@ -1540,7 +1541,8 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
     const QString folder = path(QStringLiteral("shared"));
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/params.json");
-    const QByteArray old("old parameters\n");
+    // Lost: the old file is bigger than what may be written.
+    const QByteArray old = how == QLatin1String("lost") ? QByteArray(200, 'o') : QByteArray("old parameters\n");
     QVERIFY(writeFile(file, old));
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const AsUnprivilegedOwner asAUser({m_dir->path(), folder, file});
@@ -1556,7 +1558,7 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
         zorvsim_set_delay("libzorv_read_device_setting", 100);
         actions << ModalDriver::recordAndClick(&box, QStringLiteral("Отмена"));
     } else {
-        if (how == QLatin1String("failed")) {
+        if (how == QLatin1String("failed") || how == QLatin1String("lost")) {
             // Only the first bytes of any file may be written.
             std::signal(SIGXFSZ, SIG_IGN);
             limit.rlim_cur = 64;
@@ -1578,11 +1580,18 @@ void TestParamsFiles::exportWhereNoTemporaryFileCanBeMade()
         // Nothing was written: the old file is as it was.
         QCOMPARE(box.title, QStringLiteral("Экспорт настроек"));
         QCOMPARE(contents(file), old);
-    } else {
+    } else if (how == QLatin1String("failed")) {
         // The old bytes went back where the new ones could not go.
         QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
         QCOMPARE(box.text, QStringLiteral("Не удалось записать файл %1: %2").arg(file, qt_error_string(EFBIG)));
         QCOMPARE(contents(file), old);
+    } else if (how == QLatin1String("lost")) {
+        QCOMPARE(box.title, QStringLiteral("Ошибка экспорта настроек"));
+        QCOMPARE(box.text, QStringLiteral("Не удалось записать файл %1: %2\n\nВ каталоге файла нельзя создать временный файл, "
+                                          "поэтому он записывался на месте; его прежнее содержимое вернуть не удалось.")
+                               .arg(file, qt_error_string(EFBIG)));
+    } else {
+        QFAIL("no such row");
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("params.json")});
 }
