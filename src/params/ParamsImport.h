@@ -20,7 +20,7 @@ constexpr qint64 kMaxParamsFileBytes = 16 * 1024 * 1024;
 
 struct ParamsFile {
     unsigned model = 0;  // "info" → "Model", 0 when the file names none
-    bool namesModel = false;
+    bool namesModel = false; // "info" has a "Model": the file was written for one
     Json::Value params;  // the "params" object; null when the file has none
 };
 
@@ -34,7 +34,7 @@ bool readParamsFile(const QByteArray &bytes, ParamsFile *file, QString *reason);
 // A file read from disk and checked as a whole; only a regular file is opened, so that a pipe
 // or a device never holds the reading.
 struct LoadedParamsFile {
-    bool opened = false; // false: reason is the file's own error string
+    bool opened = false; // false: reason is the file's own error string, or that it is no regular file
     bool valid = false;  // false: reason says why it is no parameters file
     QString reason;
     ParamsFile file;
