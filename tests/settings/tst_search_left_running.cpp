@@ -7,6 +7,7 @@
 #include "support/KeyPresses.h"
 
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace SettingsDialogTest;
@@ -18,6 +19,12 @@ const QString onTtyS0 = QStringLiteral(R"({"Model": 61, "Port": 0, "ComFile": "/
 const QString serialOnly = QStringLiteral(R"({
     "lists": {"Port": [{"key": "0", "description": "COM-порт"}],
               "ExistedComFiles": [{"key": "/dev/ttyS0", "description": "ttyS0"}]}})");
+// Two ports, so that a new search's round has a thread free for /dev/ttyS0 while the last
+// search's routine still runs there.
+const QString twoSerialPorts = QStringLiteral(R"({
+    "lists": {"Port": [{"key": "0", "description": "COM-порт"}],
+              "ExistedComFiles": [{"key": "/dev/ttyS0", "description": "ttyS0"},
+                                  {"key": "/dev/ttyUSB0", "description": "ttyUSB0"}]}})");
 // The device takes this long to answer its query, in the search's probe as in the host's call.
 constexpr int slowQueryMs = 2000;
 
@@ -62,6 +69,7 @@ private slots:
     void cleanup();
     void hostOpensThePortAfterTheProbe_data();
     void hostOpensThePortAfterTheProbe();
+    void searchAgainFindsTheDevice();
 };
 
 void TestSearchLeftRunning::cleanup()
@@ -134,6 +142,38 @@ void TestSearchLeftRunning::hostOpensThePortAfterTheProbe()
     QVERIFY(traceLine(trace, searchHandle, "libzorv_close") < traceLine(trace, sim.handleId(), "libzorv_open"));
     QVERIFY(ticksWhileProbing > 0);
     QCOMPARE(busyTicks, ticksWhileProbing);
+}
+
+// A search started again right after Escape probes the port once the last one's probe has let go
+// of it, and finds the device there.
+void TestSearchLeftRunning::searchAgainFindsTheDevice()
+{
+    SimWorld sim(twoSerialPorts);
+    QVERIFY(setHandleSettings(sim, onTtyS0));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    zorvsim_set_delay("libzorv_query_data", slowQueryMs);
+    ModalDriver::whenModal(escapeDuringProbe, 30000);
+    QTest::mouseClick(d.get<QPushButton>("pbtnPortsWithDvcSearch"), Qt::LeftButton);
+    QVERIFY(ModalDriver::allActionsRun());
+    QVERIFY(searchThreadPool().activeThreadCount() > 0);
+
+    QStringList found;
+    ModalDriver::whenModal([&found](QWidget *search) {
+        auto *start = search->findChild<QPushButton *>(QStringLiteral("pbtnSearch"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        if (!QTest::qWaitFor([start] { return start->isEnabled(); }, 20000))
+            qWarning("the search did not end");
+        const auto *table = search->findChild<QTableWidget *>(QStringLiteral("twResult"));
+        for (int row = 0; row < table->rowCount(); ++row)
+            found << table->item(row, 0)->text();
+        KeyPresses::press(Qt::Key_Escape);
+    }, 30000);
+    QTest::mouseClick(d.get<QPushButton>("pbtnPortsWithDvcSearch"), Qt::LeftButton);
+    QVERIFY(ModalDriver::allActionsRun());
+
+    QCOMPARE(found, QStringList{QStringLiteral("ttyS0, 57600 бод")});
+    QCOMPARE(zorvsim_held_port_refusals(), 0);
 }
 
 QTEST_MAIN(TestSearchLeftRunning)
