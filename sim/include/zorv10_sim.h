@@ -21,7 +21,7 @@ extern "C" {
 
 /* Back to the built-in default world (or the one named by ZORV10_SIM_WORLD), no faults, no
  * delays, no text quirks, an empty trace and log, overlapping calls refused. Handles created
- * before stay valid; the overlapping calls counted stay counted. */
+ * before stay valid; the overlapping calls and held-port refusals counted stay counted. */
 ZORVSIM_API void zorvsim_reset(void);
 
 /* Replaces the world by a world JSON text (see sim/WORLD.md). Members left out take the
@@ -104,6 +104,15 @@ ZORVSIM_API void zorvsim_refuse_overlaps(int on);
 ZORVSIM_API int zorvsim_overlaps(void);
 ZORVSIM_API const char *zorvsim_overlap_report(void);
 ZORVSIM_API void zorvsim_clear_overlaps(void);
+
+/* A port (serial device, USB path, TCP/IP address and port, of one machine) is held by the
+ * handle whose connection is open on it. libzorv_open on another handle of the process refuses
+ * it as a real port refuses a second open: -1, error code 4, "Порт <port> занят". Such opens
+ * are counted since the process started or the last zorvsim_clear_held_port_refusals (a reset
+ * keeps them), the first 50 one line each: "<handle id> <port> held by <holder's id>\n". */
+ZORVSIM_API int zorvsim_held_port_refusals(void);
+ZORVSIM_API const char *zorvsim_held_port_report(void);
+ZORVSIM_API void zorvsim_clear_held_port_refusals(void);
 
 /* Handles alive and device connections open, over all handles. */
 ZORVSIM_API int zorvsim_live_handles(void);

@@ -1,4 +1,4 @@
-// Which handles have a call running, and the overlapping calls refused.
+// Which handles have a call running, and the calls refused for a test to see.
 #include "BusyHandles.h"
 
 namespace sim {
@@ -30,13 +30,13 @@ BusyHandles::Mark::~Mark()
     busy_.running_.erase(handle_);
 }
 
-void Overlaps::record(int handleId, const std::string &function, const std::string &running)
+void Refusals::record(const std::string &line)
 {
     if (++count_ <= reportedLines)
-        report_ += std::to_string(handleId) + " " + function + " during " + running + "\n";
+        report_ += line + "\n";
 }
 
-void Overlaps::clear()
+void Refusals::clear()
 {
     count_ = 0;
     report_.clear();

@@ -40,11 +40,13 @@ private:
     std::atomic<bool> refusing_{true};
 };
 
-// The overlapping calls refused, kept apart from the world and the controls: a reset must not
-// hide one from the check that runs after a test.
-class Overlaps {
+// Calls refused for a test to see afterwards (overlapping calls, opens of a port another handle
+// holds), kept apart from the world and the controls: a reset must not hide one from the check
+// that runs after a test.
+class Refusals {
 public:
-    void record(int handleId, const std::string &function, const std::string &running);
+    // One line of the report: what was refused, without its end of line.
+    void record(const std::string &line);
     int count() const { return count_; }
     const std::string &report() const { return report_; }
     void clear();

@@ -29,7 +29,7 @@ Call::Call(const char *function, const void *handle, std::string arguments)
 void Call::refuse(const char *running)
 {
     refusal_ = "Вызов " + function_ + " отклонён: на этом дескрипторе ещё выполняется " + running;
-    sim_.overlaps.record(handle_->id, function_, running);
+    sim_.overlaps.record(std::to_string(handle_->id) + " " + function_ + " during " + running);
 }
 
 Call::~Call()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unistd.h>
 
 namespace sim {
 
@@ -52,7 +53,25 @@ struct Target {
         default: return false;
         }
     }
+
+    // The port as the user knows it; empty for a channel that holds none.
+    std::string portName() const
+    {
+        switch (port) {
+        case 0: return comFile;
+        case 1: return "USB " + usbDevicePath;
+        case 2: return ipAddress + ":" + std::to_string(ipPort);
+        default: return std::string();
+        }
+    }
 };
+
+// A port is one machine's: a server's COM1 is not the local one.
+std::string portKey(const Machine &machine, const Target &target)
+{
+    const std::string name = target.portName();
+    return name.empty() ? name : std::to_string(machine.server) + " " + name;
+}
 
 int serialPortError(Call &call, PortState state, const std::string &name)
 {
@@ -72,6 +91,21 @@ int noConnection(Call &call)
     return call.fail(Error::NoConnection, "Нет связи с ККТ");
 }
 
+// As a real port refuses a second open, the port of another handle's connection is busy; the
+// refusal is counted, for no test should pass with two conversations meant for one wire.
+bool refusedAsHeld(Call &call, const std::string &key, const std::string &name)
+{
+    if (key.empty())
+        return false;
+    const Handle *holder = call.sim().portHolder(key, *call.handle());
+    if (!holder)
+        return false;
+    call.sim().heldPorts.record(std::to_string(call.handle()->id) + " " + name + " held by "
+                                + std::to_string(holder->id));
+    call.fail(Error::PortUnavailable, "Порт " + name + " занят");
+    return true;
+}
+
 } // namespace
 
 int openConnection(Call &call)
@@ -82,6 +116,7 @@ int openConnection(Call &call)
         return -1;
     Sim::disconnect(handle); // opening again starts a fresh connection
     const Target target(handle);
+    const std::string key = portKey(machine, target);
     World &world = call.sim().world;
 
     if (target.port == 0) {
@@ -89,6 +124,8 @@ int openConnection(Call &call)
         if (state != PortState::Free)
             return serialPortError(call, state, target.comFile);
     }
+    if (refusedAsHeld(call, key, target.portName()))
+        return -1;
 
     // A TCP/IP channel of this machine is really connected; a server's is its own business.
     int socket = -1;
@@ -96,7 +133,12 @@ int openConnection(Call &call)
         socket = call.unlocked([&target] { return connectTcp(target.ipAddress, target.ipPort, tcpTimeoutMs); });
         if (socket < 0)
             return noConnection(call);
-        Sim::disconnect(handle); // another thread may have opened this handle meanwhile
+        // Another thread may have opened this handle, or another handle this port, meanwhile.
+        Sim::disconnect(handle);
+        if (refusedAsHeld(call, key, target.portName())) {
+            ::close(socket);
+            return -1;
+        }
     }
 
     DeviceRef device;
@@ -107,7 +149,7 @@ int openConnection(Call &call)
                 && (intOf(d["model"], -1) == target.model || world.isAnyModel(machine, target.model));
         },
         device);
-    handle.connection = Connection{device, socket, {}};
+    handle.connection = Connection{device, socket, key, {}};
     if (!found) {
         Sim::disconnect(handle);
         return noConnection(call);

@@ -15,6 +15,7 @@ namespace sim {
 struct Connection {
     DeviceRef device;
     int socket = -1;                      // TCP/IP channels only
+    std::string port;                     // the port it holds: machine and channel; empty for none
     std::map<std::string, ParamValue> staged; // device setting number → value to commit
 };
 

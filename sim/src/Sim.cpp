@@ -69,6 +69,18 @@ int Sim::openConnections() const
     return open;
 }
 
+const Handle *Sim::portHolder(const std::string &key, const Handle &except) const
+{
+    for (const auto &entry : handles) {
+        const Handle &other = *entry.second;
+        // A connection cut by a new world holds nothing of the new one.
+        if (&other != &except && other.connection && other.connection->port == key
+            && other.connection->device.generation == world.generation())
+            return &other;
+    }
+    return nullptr;
+}
+
 void Sim::disconnect(Handle &handle)
 {
     if (handle.connection && handle.connection->socket >= 0)

@@ -213,6 +213,28 @@ void zorvsim_clear_overlaps(void)
     sim.overlaps.clear();
 }
 
+int zorvsim_held_port_refusals(void)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    return sim.heldPorts.count();
+}
+
+const char *zorvsim_held_port_report(void)
+{
+    thread_local std::string text;
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    return keep(text, sim.heldPorts.report());
+}
+
+void zorvsim_clear_held_port_refusals(void)
+{
+    Sim &sim = Sim::instance();
+    const auto lock = locked(sim);
+    sim.heldPorts.clear();
+}
+
 int zorvsim_handle_id(void *handle)
 {
     Sim &sim = Sim::instance();

@@ -14,5 +14,10 @@ void waitForSearchThreads()
 {
     if (searchThreadPool().activeThreadCount() == 0)
         return;
-    runOffGuiThread([] { searchThreadPool().waitForDone(); });
+    runOffGuiThread(blockUntilSearchThreadsDone);
+}
+
+void blockUntilSearchThreadsDone()
+{
+    searchThreadPool().waitForDone();
 }

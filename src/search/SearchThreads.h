@@ -13,3 +13,6 @@ QThreadPool &searchThreadPool();
 // that a way out stopped still holds its port or connection until its probe ends, and the host
 // must find them free once our call has returned.
 void waitForSearchThreads();
+// The same wait for a sequence already off the GUI thread (which a routine's found waits for):
+// it blocks until no routine is left, before the host's handle opens a port one may hold.
+void blockUntilSearchThreadsDone();

@@ -41,7 +41,8 @@ public:
     // them to wait for a thread.
     void setThreadLimit(int limit);
 
-    // Leaving stops the routines still running.
+    // Leaving stops the routines still running; each ends with its probe in flight, which the
+    // host's handle waits for before it opens a port (blockUntilSearchThreadsDone).
     void reject() override;
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
+#include "search/SearchThreads.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,14 @@ DeviceState queryDeviceState(libzorv_handle handle)
     return state;
 }
 
+// A search left running (its window left by Escape) still probes through handles of its own,
+// and a real port refuses a second open: its probes end before the host's handle opens.
+void openAfterSearch(libzorv_handle handle)
+{
+    blockUntilSearchThreadsDone();
+    callChecked(handle, libzorv_open);
+}
+
 template <typename Work>
 DeviceState closingOnFailure(libzorv_handle handle, Work work)
 {
@@ -38,7 +47,7 @@ DeviceState checkConnection(libzorv_handle handle, const Json::Value &settings)
 {
     DeviceState state = closingOnFailure(handle, [&] {
         writeSettings(handle, settings);
-        callChecked(handle, libzorv_open);
+        openAfterSearch(handle);
         const DeviceState queried = queryDeviceState(handle);
         try {
             callChecked(handle, libzorv_open_drawer);
@@ -55,7 +64,7 @@ DeviceState openForParameters(libzorv_handle handle, const Json::Value &settings
 {
     return closingOnFailure(handle, [&] {
         writeSettings(handle, settings);
-        callChecked(handle, libzorv_open);
+        openAfterSearch(handle);
         return queryDeviceState(handle);
     });
 }

@@ -21,13 +21,14 @@ struct DeviceState {
     QString closeFailure; // why closing the connection afterwards failed, if it did
 };
 
-// The connection check: writes the settings, opens, queries, opens the cash drawer as a visible
-// sign (a drawer that refuses is ignored) and closes. Any failure closes the connection and is
+// The connection check: writes the settings, opens (once a search left running has ended its
+// probes), queries, opens the cash drawer as a visible sign (a drawer that refuses is ignored)
+// and closes. Any failure closes the connection and is
 // rethrown; a close that fails after a good check is given in closeFailure.
 DeviceState checkConnection(libzorv_handle handle, const Json::Value &settings);
 
-// Writes the settings, opens and queries; the connection stays open on success and is closed
-// on any failure, which is rethrown.
+// Writes the settings, opens (as the check does) and queries; the connection stays open on
+// success and is closed on any failure, which is rethrown.
 DeviceState openForParameters(libzorv_handle handle, const Json::Value &settings);
 
 // The model of the settings written is neither exempt nor the one found.

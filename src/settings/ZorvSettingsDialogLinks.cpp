@@ -7,6 +7,7 @@
 #include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
 #include "platform/BusyCursor.h"
+#include "search/SearchThreads.h"
 #include "search/ZorvSearchDialog.h"
 
 #include <QMessageBox>
@@ -98,10 +99,14 @@ void ZorvSettingsDialog::openSearch()
         const QString server = formSettings().remoteServerAddr();
         // The search reads through a handle of its own; the executor keeps that off the GUI
         // thread and in turn with the dialog's other work, which a way out waits for. The result
-        // line keeps what it said: the search may be left without a choice.
+        // line keeps what it said: the search may be left without a choice. A search left by
+        // Escape ends its probes first, or the new one would find their ports busy.
         const SearchChannels channels = [&] {
             const platform::BusyCursor busy;
-            return m_executor.run([server](libzorv_handle) { return SearchChannels::read(server); });
+            return m_executor.run([server](libzorv_handle) {
+                blockUntilSearchThreadsDone();
+                return SearchChannels::read(server);
+            });
         }();
         if (m_leaving)
             return;

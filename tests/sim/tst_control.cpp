@@ -381,18 +381,32 @@ void TestControl::badWorldIsRefused()
 
 void TestControl::parallelHandles()
 {
-    zorvsim_set_delay("libzorv_query_data", 2);
     const int threads = 8;
     const int rounds = 25;
+    // A port of its own for each thread, serial and USB in turn: a port is held by one handle.
+    QJsonArray ports;
+    QJsonArray devices;
+    for (int t = 0; t < threads; ++t) {
+        const QString name = QStringLiteral("/dev/port%1").arg(t);
+        if (t % 2) {
+            devices.append(QJsonObject{{"model", 62}, {"channel", QJsonObject{{"port", 1}, {"usbDevicePath", name}}}});
+        } else {
+            ports.append(QJsonObject{{"name", name}});
+            devices.append(QJsonObject{{"model", 61}, {"channel", QJsonObject{{"port", 0}, {"comFile", name}}}});
+        }
+    }
+    QVERIFY(loadWorld(QJsonDocument(QJsonObject{{"serialPorts", ports}, {"devices", devices}}).toJson()));
+    zorvsim_set_delay("libzorv_query_data", 2);
     std::atomic<int> failures{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&failures, t] {
+            const std::wstring port = QStringLiteral("/dev/port%1").arg(t).toStdWString();
             for (int r = 0; r < rounds; ++r) {
                 libzorv_handle h = nullptr;
                 libzorv_create(&h);
-                const std::wstring text = t % 2 ? L"{\"Port\": 1, \"UsbDevicePath\": \"auto\"}"
-                                                : L"{\"Port\": 0, \"ComFile\": \"/dev/ttyS0\", \"BaudRate\": 57600}";
+                const std::wstring text = t % 2 ? L"{\"Port\": 1, \"UsbDevicePath\": \"" + port + L"\"}"
+                                                : L"{\"Port\": 0, \"ComFile\": \"" + port + L"\"}";
                 libzorv_set_param_int(h, 65587, 0);
                 const bool ok = libzorv_set_settings(h, text.c_str()) == 0 && libzorv_open(h) == 0
                     && libzorv_query_data(h) == 0 && libzorv_get_param_int(h, 65544) == (t % 2 ? 62u : 61u)
@@ -409,6 +423,7 @@ void TestControl::parallelHandles()
     QCOMPARE(zorvsim_open_connections(), 0);
     // A handle made where another has just gone is not taken for the one still in use.
     QCOMPARE(zorvsim_overlaps(), 0);
+    QCOMPARE(zorvsim_held_port_refusals(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestControl)

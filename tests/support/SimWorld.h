@@ -1,5 +1,6 @@
 // A simulated world for one test: the driver core reset, a world loaded, a handle of the test's own.
-// As it ends, the test fails if a driver call overlapped another on one handle meanwhile.
+// As it ends, the test fails if a driver call overlapped another on one handle meanwhile, or a
+// handle opened a port that another one held open.
 #pragma once
 
 #include <zorv10/libzorv10.h>
