@@ -1,6 +1,7 @@
 // The library as a host developer gets it: installed into a staging prefix, the example hosts
 // built from outside the tree against it, run on the simulated driver core and driven to "ОК"
 // and to "Отмена"; and the Debian packages made from the same build.
+#include "HostRun.h"
 #include "VirtualDisplay.h"
 
 #include <QDir>
@@ -12,66 +13,7 @@
 #include <QtTest>
 #include <memory>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    bool finished = false;
-    QString out;
-    QString err;
-    QString describe() const
-    {
-        return QStringLiteral("exit %1%2\n--- stdout\n%3\n--- stderr\n%4")
-            .arg(exitCode)
-            .arg(finished ? QString() : QStringLiteral(" (did not finish)"), out, err);
-    }
-};
-
-Run runProcess(const QString &program, const QStringList &args, const QProcessEnvironment &env, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString sanitizeFlags()
-{
-    return QStringLiteral(ZORV_EXAMPLES_SANITIZE);
-}
-
-// What the hosts run with: the simulated driver core's default world, no real display.
-QProcessEnvironment hostEnvironment(const QString &runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // As in a user's session; Qt would warn that there is none.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // No session bus, also when the test is run by hand: on the X display Qt would start one.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral(ZORV_SESSION_BUS_ADDRESS));
-    env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
-    env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
-    if (!sanitizeFlags().isEmpty()) {
-        // The host driver is preloaded ahead of the sanitizer runtime that the host links.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
-    }
-    return env;
-}
-
-} // namespace
+using namespace hostrun;
 
 class ExamplesTest : public QObject
 {
@@ -256,8 +198,8 @@ void ExamplesTest::versionMacros()
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("#include <zorv10/zorv10_gui.h>\n#include <stdio.h>\n"
-               "int main(void) { printf(\"%d.%d.%d %s\\n\", ZORV10_GUI_VERSION_MAJOR, ZORV10_GUI_VERSION_MINOR,"
-               " ZORV10_GUI_VERSION_PATCH, ZORV10_GUI_VERSION); return 0; }\n");
+               "int main(void) { printf(\"%d.%d.%d.%d %s\\n\", ZORV10_GUI_VERSION_MAJOR, ZORV10_GUI_VERSION_MINOR,"
+               " ZORV10_GUI_VERSION_PATCH, ZORV10_GUI_VERSION_TWEAK, ZORV10_GUI_VERSION); return 0; }\n");
     file.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
@@ -270,6 +212,11 @@ void ExamplesTest::versionMacros()
     const Run run = runProcess(program, {}, hostEnvironment(runtimeDir()), 30000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), QStringLiteral(ZORV_VERSION " " ZORV_VERSION));
+    // pkg-config gives a host's build the same version as the header (and the About box).
+    const Run modversion = runProcess(QStringLiteral("pkg-config"), {QStringLiteral("--modversion"), QStringLiteral(ZORV_GUI_NAME)},
+                                      env, 30000);
+    QVERIFY2(modversion.exitCode == 0, qPrintable(modversion.describe()));
+    QCOMPARE(modversion.out.trimmed(), run.out.section(QLatin1Char(' '), 1).trimmed());
 }
 
 void ExamplesTest::packageVersion_data()
@@ -330,6 +277,8 @@ void ExamplesTest::hosts_data()
         {"qt host", "qt-host", "build-qt-host/zorv10_qt_host", "actionDriverSettings,", ",actionQuit", true},
         {"x11 host", "x11-host", "build-x11-host/zorv10_x11_host", "", "", false},
         {"glib host", "glib-host", "build-glib-host/zorv10_glib_host", "", "", false},
+        // Not built: the interpreter loads both libraries itself (ctypes).
+        {"pyqt5 host", "pyqt5-host", "examples/pyqt5-host/host.py", "actionDriverSettings,", ",actionQuit", true},
     };
     for (const Host &host : hosts) {
         for (const bool ok : {true, false}) {
@@ -350,11 +299,25 @@ void ExamplesTest::hosts()
     QFETCH(int, result);
     QFETCH(bool, printsSettings);
 
-    QVERIFY2(m_builds.contains(build), qPrintable(build));
-    const Run &built = m_builds[build];
-    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
-
     QProcessEnvironment env = drivenHostEnvironment(steps);
+    QString command = work(program);
+    QStringList args;
+    if (build == QStringLiteral("pyqt5-host")) {
+        if (ZORV_QT_MAJOR != 5)
+            QSKIP("a PyQt5 host holds Qt 5: it takes the Qt 5 variant of the library");
+        if (!sanitizeFlags().isEmpty())
+            QSKIP("an instrumented library does not load into an interpreter without the sanitizer's runtime");
+        // The core by path (the simulated one, which the loader's search does not reach), the
+        // library by its soname, which the loader finds through LD_LIBRARY_PATH.
+        command = QStringLiteral(ZORV_PYTHON3);
+        args << QStringLiteral(ZORV_SOURCE_DIR "/") + program << QStringLiteral("--core")
+             << libdir() + QStringLiteral("/zorv10-sim/libzorv10.so");
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libdir());
+    } else {
+        QVERIFY2(m_builds.contains(build), qPrintable(build));
+        const Run &built = m_builds[build];
+        QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    }
     // Built by hand with pkg-config's link line alone: the staging prefix is not one the
     // loader searches (the simulated core is found through its rpath).
     if (build == QStringLiteral("host-cc"))
@@ -366,7 +329,7 @@ void ExamplesTest::hosts()
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
 
-    const Run r = runProcess(work(program), {}, env, 90000);
+    const Run r = runProcess(command, args, env, 90000);
     checkHostRun(r, result, printsSettings);
     if (QTest::currentTestFailed())
         return;
