@@ -76,10 +76,13 @@ configure_file(${ZORV_PACKAGING_DIR}/libzorv10-gui.symbols.in ${PROJECT_BINARY_D
 
 # The simulated core offers itself as the alternative of lowest priority for the standard
 # driver core's place, so that the loader finds a core where no real one is installed, and
-# never takes a real one's place.
-get_filename_component(ZORV_MULTIARCH ${CMAKE_INSTALL_LIBDIR} NAME)
+# never takes a real one's place. The alternative's name carries the multiarch triplet: each
+# architecture's libraries have a place of their own.
 set(ZORV_CORE_LINK /usr/${CMAKE_INSTALL_LIBDIR}/libzorv10.so)
-set(ZORV_CORE_ALTERNATIVE libzorv10.so-${ZORV_MULTIARCH})
+set(ZORV_CORE_ALTERNATIVE libzorv10.so)
+if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/(.+)$")
+    string(APPEND ZORV_CORE_ALTERNATIVE -${CMAKE_MATCH_1})
+endif()
 set(ZORV_CORE_SIM /usr/${ZORV_SIM_LIBDIR}/libzorv10.so)
 foreach(script postinst prerm)
     configure_file(${ZORV_PACKAGING_DIR}/${ZORV_DEB_SIM}.${script}.in ${PROJECT_BINARY_DIR}/packaging/${ZORV_DEB_SIM}.${script} @ONLY)
@@ -151,8 +154,10 @@ set(CPACK_DEBIAN_SIM_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_SIM_PACKAGE_PROVIDES ${ZORV_DEB_DRIVER})
 set(CPACK_DEBIAN_SIM_DESCRIPTION "Simulated cash register driver core for testing hosts
 A driver core libzorv10.so that answers from a world file instead of
-hardware, installed in a directory of its own so that it never stands in
-for a real one, with its header, the emulated network cash register
-zorv10-netdevice, the world format and example worlds.")
+hardware, with its header, the emulated network cash register
+zorv10-netdevice, the world format and example worlds. It is installed in a
+directory of its own and offered as the lowest-priority alternative for the
+standard libzorv10.so: the loader finds it where no real driver core is
+installed, and it never takes a real one's place.")
 
 include(CPack)
