@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace hostrun;
@@ -410,7 +411,8 @@ QProcessEnvironment ExamplesTest::drivenHostEnvironment(const QString &steps) co
 void ExamplesTest::debianPackages_data()
 {
     QTest::addColumn<QString>("package");
-    QTest::addColumn<QString>("depends");
+    // "Field: text": the package's control field holds the text.
+    QTest::addColumn<QStringList>("relations");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("notFiles");
     const QString lib = QStringLiteral("./usr/" ZORV_LIBDIR "/");
@@ -418,19 +420,23 @@ void ExamplesTest::debianPackages_data()
     const QString cmake = lib + QStringLiteral("cmake/" ZORV_GUI_NAME "/" ZORV_GUI_NAME);
     const QString library = lib + QStringLiteral("lib" ZORV_GUI_NAME ".so");
     const QString major = QString::number(ZORV_VERSION_MAJOR);
-    QTest::newRow("library") << QStringLiteral(ZORV_DEB_LIB) << QStringLiteral("libqt%1widgets").arg(ZORV_QT_MAJOR)
+    // The driver core the library loads is any package's that provides it.
+    QTest::newRow("library") << QStringLiteral(ZORV_DEB_LIB)
+                             << QStringList{QStringLiteral("Depends: libqt%1widgets").arg(ZORV_QT_MAJOR),
+                                            QStringLiteral("Depends: libzorv10-driver")}
                              << QStringList{library + QStringLiteral("." ZORV_VERSION), library + QLatin1Char('.') + major,
                                             QStringLiteral("./usr/share/doc/" ZORV_DEB_LIB "/copyright")}
                              << QStringList{library, QStringLiteral("./usr/include/")};
     QTest::newRow("development files")
-        << QStringLiteral(ZORV_DEB_DEV) << QStringLiteral(ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")
+        << QStringLiteral(ZORV_DEB_DEV) << QStringList{QStringLiteral("Depends: " ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")}
         << QStringList{library, include + QStringLiteral("zorv10_gui.h"), include + QStringLiteral("zorv10_gui_version.h"),
                        cmake + QStringLiteral("Config.cmake"), cmake + QStringLiteral("ConfigVersion.cmake"),
                        lib + QStringLiteral("pkgconfig/" ZORV_GUI_NAME ".pc")}
         << QStringList{library + QStringLiteral("." ZORV_VERSION), lib + QStringLiteral("zorv10-sim/"),
                        QStringLiteral("./usr/include/zorv10/libzorv10.h")};
     QTest::newRow("simulated driver core")
-        << QStringLiteral("zorv10-sim") << QStringLiteral("libjsoncpp")
+        << QStringLiteral("zorv10-sim")
+        << QStringList{QStringLiteral("Depends: libjsoncpp"), QStringLiteral("Provides: libzorv10-driver")}
         << QStringList{lib + QStringLiteral("zorv10-sim/libzorv10.so"), QStringLiteral("./usr/bin/zorv10-netdevice"),
                        QStringLiteral("./usr/share/zorv10-sim/WORLD.md"), QStringLiteral("./usr/share/zorv10-sim/worlds/example.json"),
                        QStringLiteral("./usr/include/zorv10-sim/zorv10/libzorv10.h"),
@@ -443,7 +449,7 @@ void ExamplesTest::debianPackages_data()
 void ExamplesTest::debianPackages()
 {
     QFETCH(QString, package);
-    QFETCH(QString, depends);
+    QFETCH(QStringList, relations);
     QFETCH(QStringList, files);
     QFETCH(QStringList, notFiles);
 
@@ -456,12 +462,18 @@ void ExamplesTest::debianPackages()
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const Run fields = runProcess(QStringLiteral("dpkg-deb"),
                                   {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
-                                   QStringLiteral("Depends")},
+                                   QStringLiteral("Depends"), QStringLiteral("Provides")},
                                   env, 30000);
     QVERIFY2(fields.exitCode == 0, qPrintable(fields.describe()));
     QVERIFY2(fields.out.contains(QStringLiteral("Package: ") + package + QLatin1Char('\n')), qPrintable(fields.out));
     QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_DEB_VERSION "\n")), qPrintable(fields.out));
-    QVERIFY2(fields.out.contains(depends), qPrintable(fields.out));
+    const QStringList lines = fields.out.split(QLatin1Char('\n'));
+    for (const QString &relation : relations) {
+        const QString field = relation.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ");
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(field); });
+        QVERIFY2(line != lines.cend() && line->mid(field.size()).contains(relation.mid(field.size())),
+                 qPrintable(relation + QStringLiteral(" not in\n") + fields.out));
+    }
 
     const Run contents = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, env, 30000);
     QVERIFY2(contents.exitCode == 0, qPrintable(contents.describe()));
