@@ -7,8 +7,14 @@
 # - a -dbgsym package has no documentation directory: it gets the link to its package's one
 #   that Debian's own debugging symbol packages have (it depends on that exact version);
 # - the packages in CPACK_ZORV_MULTIARCH_SAME (and their debugging symbols) are
-#   "Multi-Arch: same".
+#   "Multi-Arch: same";
+# - the files of a -dbgsym package are data, not programs (CPack keeps the modes of the
+#   binaries they come from);
+# - a package with a symbols template in CPACK_ZORV_CONTROL_DIR (PACKAGE.symbols) gets its
+#   symbols file from dpkg-gensymbols, which fails when the libraries export more or less than
+#   the template says; maintainer scripts there (PACKAGE.postinst, PACKAGE.prerm) are added.
 find_program(ZORV_DPKG_DEB dpkg-deb REQUIRED)
+find_program(ZORV_DPKG_GENSYMBOLS dpkg-gensymbols REQUIRED)
 
 function(zorv_run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -58,8 +64,33 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(EXISTS ${control_dir}/shlibs)
         file(WRITE ${control_dir}/triggers "activate-noawait ldconfig\n")
     endif()
+    foreach(script postinst prerm)
+        if(EXISTS ${CPACK_ZORV_CONTROL_DIR}/${name}.${script})
+            file(COPY_FILE ${CPACK_ZORV_CONTROL_DIR}/${name}.${script} ${control_dir}/${script})
+            file(CHMOD ${control_dir}/${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        endif()
+    endforeach()
+    if(EXISTS ${CPACK_ZORV_CONTROL_DIR}/${name}.symbols)
+        file(GLOB_RECURSE libraries LIST_DIRECTORIES false ${tree}/usr/lib/*.so.*)
+        set(shared "")
+        foreach(library IN LISTS libraries)
+            if(NOT IS_SYMLINK ${library})
+                list(APPEND shared -e${library})
+            endif()
+        endforeach()
+        zorv_run(${ZORV_DPKG_GENSYMBOLS} -p${name} -P${tree} -v${CPACK_ZORV_DEB_VERSION} -c4
+            -I${CPACK_ZORV_CONTROL_DIR}/${name}.symbols -O${control_dir}/symbols ${shared})
+        file(CHMOD ${control_dir}/symbols PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
 
     if(NOT name STREQUAL base)
+        file(GLOB_RECURSE debug_files LIST_DIRECTORIES false ${tree}/usr/lib/debug/*)
+        foreach(debug_file IN LISTS debug_files)
+            if(NOT IS_SYMLINK ${debug_file})
+                file(CHMOD ${debug_file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+            endif()
+        endforeach()
         file(MAKE_DIRECTORY ${tree}/usr/share/doc)
         file(CREATE_LINK ${base} ${tree}/usr/share/doc/${name} SYMBOLIC)
         zorv_write_md5sums(${tree})

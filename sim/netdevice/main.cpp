@@ -37,14 +37,19 @@ void onSignal(int)
     stopping = 1;
 }
 
-[[noreturn]] void usage(const char *reason)
+void printUsage(std::FILE *to)
 {
-    std::fprintf(stderr,
-                 "zorv10-netdevice: %s\n"
+    std::fprintf(to,
                  "usage: zorv10-netdevice [--bind ADDR] [--discovery-port N] [--tcp-port N]\n"
                  "       [--reply-address A.B.C.D] [--text TEXT] [--replies N] [--ready-file PATH]\n"
-                 "A port of 0 takes any free port; the ready file then tells which: \"<udp> <tcp>\\n\".\n",
-                 reason);
+                 "       zorv10-netdevice --help\n"
+                 "A port of 0 takes any free port; the ready file then tells which: \"<udp> <tcp>\\n\".\n");
+}
+
+[[noreturn]] void usage(const char *reason)
+{
+    std::fprintf(stderr, "zorv10-netdevice: %s\n", reason);
+    printUsage(stderr);
     std::exit(2);
 }
 
@@ -62,6 +67,11 @@ Options parse(int argc, char **argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        // Asked for, the usage is the answer: on stdout, and no error.
+        if (name == "--help" || name == "-h") {
+            printUsage(stdout);
+            std::exit(0);
+        }
         if (i + 1 >= argc)
             usage(("missing value of " + name).c_str());
         const char *value = argv[++i];

@@ -1,6 +1,7 @@
 // The library as a host developer gets it: installed into a staging prefix, the example hosts
 // built from outside the tree against it, run on the simulated driver core and driven to "ОК"
 // and to "Отмена"; and the Debian packages made from the same build.
+#include "HostRun.h"
 #include "VirtualDisplay.h"
 
 #include <QDir>
@@ -10,68 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    bool finished = false;
-    QString out;
-    QString err;
-    QString describe() const
-    {
-        return QStringLiteral("exit %1%2\n--- stdout\n%3\n--- stderr\n%4")
-            .arg(exitCode)
-            .arg(finished ? QString() : QStringLiteral(" (did not finish)"), out, err);
-    }
-};
-
-Run runProcess(const QString &program, const QStringList &args, const QProcessEnvironment &env, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString sanitizeFlags()
-{
-    return QStringLiteral(ZORV_EXAMPLES_SANITIZE);
-}
-
-// What the hosts run with: the simulated driver core's default world, no real display.
-QProcessEnvironment hostEnvironment(const QString &runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // As in a user's session; Qt would warn that there is none.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // No session bus, also when the test is run by hand: on the X display Qt would start one.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral(ZORV_SESSION_BUS_ADDRESS));
-    env.insert(QStringLiteral("ZORV10_SIM_WORLD"), QString());
-    env.insert(QStringLiteral("ZORV10_LOG_FILE"), QString());
-    if (!sanitizeFlags().isEmpty()) {
-        // The host driver is preloaded ahead of the sanitizer runtime that the host links.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
-    }
-    return env;
-}
-
-} // namespace
+using namespace hostrun;
 
 class ExamplesTest : public QObject
 {
@@ -256,8 +199,8 @@ void ExamplesTest::versionMacros()
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("#include <zorv10/zorv10_gui.h>\n#include <stdio.h>\n"
-               "int main(void) { printf(\"%d.%d.%d %s\\n\", ZORV10_GUI_VERSION_MAJOR, ZORV10_GUI_VERSION_MINOR,"
-               " ZORV10_GUI_VERSION_PATCH, ZORV10_GUI_VERSION); return 0; }\n");
+               "int main(void) { printf(\"%d.%d.%d.%d %s\\n\", ZORV10_GUI_VERSION_MAJOR, ZORV10_GUI_VERSION_MINOR,"
+               " ZORV10_GUI_VERSION_PATCH, ZORV10_GUI_VERSION_TWEAK, ZORV10_GUI_VERSION); return 0; }\n");
     file.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PKG_CONFIG_PATH"), pkgConfigPath());
@@ -270,6 +213,11 @@ void ExamplesTest::versionMacros()
     const Run run = runProcess(program, {}, hostEnvironment(runtimeDir()), 30000);
     QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
     QCOMPARE(run.out.trimmed(), QStringLiteral(ZORV_VERSION " " ZORV_VERSION));
+    // pkg-config gives a host's build the same version as the header (and the About box).
+    const Run modversion = runProcess(QStringLiteral("pkg-config"), {QStringLiteral("--modversion"), QStringLiteral(ZORV_GUI_NAME)},
+                                      env, 30000);
+    QVERIFY2(modversion.exitCode == 0, qPrintable(modversion.describe()));
+    QCOMPARE(modversion.out.trimmed(), run.out.section(QLatin1Char(' '), 1).trimmed());
 }
 
 void ExamplesTest::packageVersion_data()
@@ -330,6 +278,8 @@ void ExamplesTest::hosts_data()
         {"qt host", "qt-host", "build-qt-host/zorv10_qt_host", "actionDriverSettings,", ",actionQuit", true},
         {"x11 host", "x11-host", "build-x11-host/zorv10_x11_host", "", "", false},
         {"glib host", "glib-host", "build-glib-host/zorv10_glib_host", "", "", false},
+        // Not built: the interpreter loads both libraries itself (ctypes).
+        {"pyqt5 host", "pyqt5-host", "examples/pyqt5-host/host.py", "actionDriverSettings,", ",actionQuit", true},
     };
     for (const Host &host : hosts) {
         for (const bool ok : {true, false}) {
@@ -350,11 +300,25 @@ void ExamplesTest::hosts()
     QFETCH(int, result);
     QFETCH(bool, printsSettings);
 
-    QVERIFY2(m_builds.contains(build), qPrintable(build));
-    const Run &built = m_builds[build];
-    QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
-
     QProcessEnvironment env = drivenHostEnvironment(steps);
+    QString command = work(program);
+    QStringList args;
+    if (build == QStringLiteral("pyqt5-host")) {
+        if (ZORV_QT_MAJOR != 5)
+            QSKIP("a PyQt5 host holds Qt 5: it takes the Qt 5 variant of the library");
+        if (!sanitizeFlags().isEmpty())
+            QSKIP("an instrumented library does not load into an interpreter without the sanitizer's runtime");
+        // The core by path (the simulated one, which the loader's search does not reach), the
+        // library by its soname, which the loader finds through LD_LIBRARY_PATH.
+        command = QStringLiteral(ZORV_PYTHON3);
+        args << QStringLiteral(ZORV_SOURCE_DIR "/") + program << QStringLiteral("--core")
+             << libdir() + QStringLiteral("/zorv10-sim/libzorv10.so");
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libdir());
+    } else {
+        QVERIFY2(m_builds.contains(build), qPrintable(build));
+        const Run &built = m_builds[build];
+        QVERIFY2(built.exitCode == 0, qPrintable(built.describe()));
+    }
     // Built by hand with pkg-config's link line alone: the staging prefix is not one the
     // loader searches (the simulated core is found through its rpath).
     if (build == QStringLiteral("host-cc"))
@@ -366,7 +330,7 @@ void ExamplesTest::hosts()
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     }
 
-    const Run r = runProcess(work(program), {}, env, 90000);
+    const Run r = runProcess(command, args, env, 90000);
     checkHostRun(r, result, printsSettings);
     if (QTest::currentTestFailed())
         return;
@@ -447,7 +411,8 @@ QProcessEnvironment ExamplesTest::drivenHostEnvironment(const QString &steps) co
 void ExamplesTest::debianPackages_data()
 {
     QTest::addColumn<QString>("package");
-    QTest::addColumn<QString>("depends");
+    // "Field: text": the package's control field holds the text.
+    QTest::addColumn<QStringList>("relations");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("notFiles");
     const QString lib = QStringLiteral("./usr/" ZORV_LIBDIR "/");
@@ -455,19 +420,23 @@ void ExamplesTest::debianPackages_data()
     const QString cmake = lib + QStringLiteral("cmake/" ZORV_GUI_NAME "/" ZORV_GUI_NAME);
     const QString library = lib + QStringLiteral("lib" ZORV_GUI_NAME ".so");
     const QString major = QString::number(ZORV_VERSION_MAJOR);
-    QTest::newRow("library") << QStringLiteral(ZORV_DEB_LIB) << QStringLiteral("libqt%1widgets").arg(ZORV_QT_MAJOR)
+    // The driver core the library loads is any package's that provides it.
+    QTest::newRow("library") << QStringLiteral(ZORV_DEB_LIB)
+                             << QStringList{QStringLiteral("Depends: libqt%1widgets").arg(ZORV_QT_MAJOR),
+                                            QStringLiteral("Depends: libzorv10-driver")}
                              << QStringList{library + QStringLiteral("." ZORV_VERSION), library + QLatin1Char('.') + major,
                                             QStringLiteral("./usr/share/doc/" ZORV_DEB_LIB "/copyright")}
                              << QStringList{library, QStringLiteral("./usr/include/")};
     QTest::newRow("development files")
-        << QStringLiteral(ZORV_DEB_DEV) << QStringLiteral(ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")
+        << QStringLiteral(ZORV_DEB_DEV) << QStringList{QStringLiteral("Depends: " ZORV_DEB_LIB " (= " ZORV_DEB_VERSION ")")}
         << QStringList{library, include + QStringLiteral("zorv10_gui.h"), include + QStringLiteral("zorv10_gui_version.h"),
                        cmake + QStringLiteral("Config.cmake"), cmake + QStringLiteral("ConfigVersion.cmake"),
                        lib + QStringLiteral("pkgconfig/" ZORV_GUI_NAME ".pc")}
         << QStringList{library + QStringLiteral("." ZORV_VERSION), lib + QStringLiteral("zorv10-sim/"),
                        QStringLiteral("./usr/include/zorv10/libzorv10.h")};
     QTest::newRow("simulated driver core")
-        << QStringLiteral("zorv10-sim") << QStringLiteral("libjsoncpp")
+        << QStringLiteral("zorv10-sim")
+        << QStringList{QStringLiteral("Depends: libjsoncpp"), QStringLiteral("Provides: libzorv10-driver")}
         << QStringList{lib + QStringLiteral("zorv10-sim/libzorv10.so"), QStringLiteral("./usr/bin/zorv10-netdevice"),
                        QStringLiteral("./usr/share/zorv10-sim/WORLD.md"), QStringLiteral("./usr/share/zorv10-sim/worlds/example.json"),
                        QStringLiteral("./usr/include/zorv10-sim/zorv10/libzorv10.h"),
@@ -480,7 +449,7 @@ void ExamplesTest::debianPackages_data()
 void ExamplesTest::debianPackages()
 {
     QFETCH(QString, package);
-    QFETCH(QString, depends);
+    QFETCH(QStringList, relations);
     QFETCH(QStringList, files);
     QFETCH(QStringList, notFiles);
 
@@ -493,12 +462,18 @@ void ExamplesTest::debianPackages()
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const Run fields = runProcess(QStringLiteral("dpkg-deb"),
                                   {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Version"),
-                                   QStringLiteral("Depends")},
+                                   QStringLiteral("Depends"), QStringLiteral("Provides")},
                                   env, 30000);
     QVERIFY2(fields.exitCode == 0, qPrintable(fields.describe()));
     QVERIFY2(fields.out.contains(QStringLiteral("Package: ") + package + QLatin1Char('\n')), qPrintable(fields.out));
     QVERIFY2(fields.out.contains(QStringLiteral("Version: " ZORV_DEB_VERSION "\n")), qPrintable(fields.out));
-    QVERIFY2(fields.out.contains(depends), qPrintable(fields.out));
+    const QStringList lines = fields.out.split(QLatin1Char('\n'));
+    for (const QString &relation : relations) {
+        const QString field = relation.section(QStringLiteral(": "), 0, 0) + QStringLiteral(": ");
+        const auto line = std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(field); });
+        QVERIFY2(line != lines.cend() && line->mid(field.size()).contains(relation.mid(field.size())),
+                 qPrintable(relation + QStringLiteral(" not in\n") + fields.out));
+    }
 
     const Run contents = runProcess(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, env, 30000);
     QVERIFY2(contents.exitCode == 0, qPrintable(contents.describe()));
