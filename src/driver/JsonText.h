@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <QString>
+#include <cstddef>
 #include <string>
 
 // Parses text into root. False for a text that does not parse, including one nested deeper
@@ -12,7 +13,16 @@
 bool parseJsonText(const std::string &text, Json::Value &root, std::string *reason = nullptr);
 bool parseJsonText(const QString &text, Json::Value &root, std::string *reason = nullptr);
 
+// Where a parse that failed went wrong: the bytes [start, limit) of the token that jsoncpp
+// stopped at, or thrown when it gave up by an exception (nested too deep), which tells no place.
+struct JsonFault {
+    bool thrown = false;
+    size_t start = 0;
+    size_t limit = 0;
+};
+
 // The same, except that a text which breaks off or goes wrong leaves in root what was parsed
 // before the fault (a well-formed, possibly incomplete tree), for readers that show as much as
 // they can.
-bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason = nullptr);
+bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason = nullptr,
+                                 JsonFault *fault = nullptr);

@@ -5,6 +5,8 @@
 #include "driver/DriverException.h"
 #include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
+#include "params/MappingNotice.h"
+#include "params/MappingReader.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
 #include "params/ParamsMessages.h"
@@ -12,6 +14,7 @@
 #include "params/ParamsModelItem.h"
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
+#include "params/ShownText.h"
 #include "params/ZorvParamsModelDelegate.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowPlacement.h"
@@ -118,12 +121,16 @@ void ZorvParamsDialog::setupMappingNotice()
     ui->gridLayout->getItemPosition(row, &gridRow, &gridColumn, &rowSpan, &columnSpan);
     ui->gridLayout->addWidget(m_mappingNotice, gridRow, gridColumn, rowSpan, columnSpan);
     ui->treeParams->hide();
+    // Above the tree, shown when the tree holds only part of what the mapping meant to describe.
+    ui->lblMappingPartial->setTextFormat(Qt::PlainText);
+    ui->lblMappingPartial->hide();
 }
 
 // The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
 // and parsed on the executor, and the tree fills in when it comes.
 struct ZorvParamsDialog::MappingRead {
     std::unique_ptr<ParamsModelItem> root;
+    QString incomplete;
 };
 
 void ZorvParamsDialog::startMappingRead()
@@ -132,22 +139,25 @@ void ZorvParamsDialog::startMappingRead()
         this,
         [](libzorv_handle handle) {
             auto read = std::make_shared<MappingRead>();
-            read->root = ParamsModel::buildTree(readParametersMappingText(handle));
+            MappingStop stop;
+            read->root = ParamsModel::buildTree(readParametersMappingText(handle), &stop);
+            read->incomplete = incompleteMappingNotice(stop, *read->root);
             return read;
         },
         [this](const Outcome<std::shared_ptr<MappingRead>> &outcome) {
             if (outcome.failure || !outcome.value)
-                onMappingRead(nullptr, failureText(outcome.failure));
+                onMappingRead(nullptr, QString(), failureText(outcome.failure));
             else
-                onMappingRead(std::move(outcome.value->root), QString());
+                onMappingRead(std::move(outcome.value->root), outcome.value->incomplete, QString());
         });
 }
 
-void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure)
+void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &incomplete,
+                                     const QString &failure)
 {
     try {
         if (root && failure.isEmpty())
-            showTree(std::move(root));
+            showTree(std::move(root), incomplete);
         else
             showMappingFailure(failure);
     } catch (const std::exception &e) {
@@ -155,10 +165,13 @@ void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, cons
     }
 }
 
-void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
+void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root, const QString &incomplete)
 {
     m_model->setTree(std::move(root));
     m_mappingState = MappingState::Shown;
+    m_mappingIncomplete = !incomplete.isEmpty();
+    ui->lblMappingPartial->setText(incomplete);
+    ui->lblMappingPartial->setVisible(m_mappingIncomplete);
     // While the tree waits for its layout, an expansion is only noted: the sections then open in
     // the one layout to come, not each with a layout of its own.
     const RememberedLayout &layout = rememberedLayout();
@@ -401,11 +414,14 @@ void ZorvParamsDialog::finishExport(ExportFile *file, const ExportText &text, co
         showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), reason);
         return;
     }
-    if (text.unread.isEmpty())
+    if (text.unread.isEmpty()) {
+        if (m_mappingIncomplete)
+            showMessage(this, QMessageBox::Warning, tr("Экспорт настроек"), tr("Файл записан.") + undescribedNote());
         return;
+    }
     showListMessage(this, QMessageBox::Warning, tr("Экспорт настроек"),
                     tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:"),
-                    parameterLines(text.unread), whereUnread);
+                    parameterLines(text.unread), whereUnread + undescribedNote());
 }
 
 void ZorvParamsDialog::showExportFailure(const std::exception &e)
@@ -468,7 +484,7 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
     confirmWarnedChanges(&plan.changes);
     applyImport(plan.changes);
     ui->treeParams->viewport()->update();
-    const QString done = importedText(plan.changes.size());
+    const QString done = importedText(plan.changes.size()) + undescribedNote();
     if (plan.refused.isEmpty())
         showMessage(this, QMessageBox::Information, tr("Импорт настроек"), done);
     else
@@ -491,6 +507,15 @@ QString ZorvParamsDialog::importedText(int count)
         break;
     }
     return tr("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
+}
+
+// What an export or import adds to its message when the tree holds only part of the mapping.
+QString ZorvParamsDialog::undescribedNote() const
+{
+    if (!m_mappingIncomplete)
+        return QString();
+    return QStringLiteral("\n\n")
+        + tr("Описание параметров прочитано не полностью: параметры, не описанные в нём, не показаны и здесь не учтены.");
 }
 
 // A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
@@ -698,13 +723,14 @@ QList<QPair<const ParamsModelItem *, int>> ZorvParamsDialog::longestNames() cons
     return names;
 }
 
-// With the indentation of its level and the item's own text margins on both sides.
+// With the indentation of its level and the item's own text margins on both sides; of the text
+// the tree lays out, not of the whole name (measuring millions of characters takes seconds).
 int ZorvParamsDialog::longestNameWidth() const
 {
     const QTreeView *view = ui->treeParams;
     const QFontMetrics metrics(view->font());
     int longest = 0;
     for (const auto &name : longestNames())
-        longest = qMax(longest, metrics.horizontalAdvance(name.first->name()) + name.second * view->indentation());
+        longest = qMax(longest, metrics.horizontalAdvance(shownText(name.first->name())) + name.second * view->indentation());
     return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }
