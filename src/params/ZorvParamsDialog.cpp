@@ -121,9 +121,7 @@ void ZorvParamsDialog::setupMappingNotice()
     ui->gridLayout->getItemPosition(row, &gridRow, &gridColumn, &rowSpan, &columnSpan);
     ui->gridLayout->addWidget(m_mappingNotice, gridRow, gridColumn, rowSpan, columnSpan);
     ui->treeParams->hide();
-    // Above the tree, shown when the tree holds only part of what the mapping meant to describe.
-    ui->lblMappingPartial->setTextFormat(Qt::PlainText);
-    ui->lblMappingPartial->hide();
+    // lblMappingPartial, above the tree, stays hidden unless the tree holds only part of the mapping.
 }
 
 // The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
