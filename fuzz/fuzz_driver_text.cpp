@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,6 +51,48 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
+
+// Whether bytes are well-formed UTF-8, judged from the bytes themselves: no stray or missing
+// continuation byte, no overlong form, no surrogate, nothing beyond U+10FFFF. (A round trip
+// through QString would not do: it drops a leading byte-order mark.)
+bool isWellFormedUtf8(const std::string &bytes)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(bytes.data());
+    const unsigned char *const end = at + bytes.size();
+    while (at < end) {
+        const unsigned lead = *at++;
+        if (lead < 0x80)
+            continue;
+        int more = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            code = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - at < more)
+            return false;
+        for (int i = 0; i < more; ++i, ++at) {
+            if ((*at & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*at & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
 
 // Reads the input's text the way `read` does; fails on a broken rule of the length limit.
 template <typename Read> void readChecked(const uint8_t *data, size_t size, const Read &read)
@@ -95,9 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The UTF-8 form of the same text, as the parameters mapping is read: well-formed whatever
     // the characters were.
     readChecked(data, size, [](const TextReader &reader, int firstSize) {
-        const std::string utf8 = readDriverTextUtf8(reader, firstSize);
-        const QByteArray bytes = QByteArray::fromStdString(utf8);
-        if (QString::fromUtf8(bytes).toUtf8() != bytes)
+        if (!isWellFormedUtf8(readDriverTextUtf8(reader, firstSize)))
             fuzz::fail("a text read as UTF-8 is not well-formed UTF-8");
     });
     return 0;

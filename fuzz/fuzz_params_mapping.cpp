@@ -4,6 +4,8 @@
 #include "ModelWalk.h"
 
 #include "driver/HandleExecutor.h"
+#include "params/MappingNotice.h"
+#include "params/MappingReader.h"
 
 #include <cstdint>
 #include <exception>
@@ -41,17 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::forgetCalls();
     auto model = std::make_unique<ParamsModel>(executor, nullptr);
     const std::string text = fuzz::inputText(data, size);
+    // Both readings skip a byte-order mark and read a lone surrogate half as U+FFFD (the parse
+    // of a text rewritten for it), so they still agree, also on whether the text was read whole.
     std::unique_ptr<ParamsModelItem> parsed;
+    MappingStop parsedStop;
     try {
-        parsed = ParamsModel::buildTreeFromParse(text);
+        parsed = ParamsModel::buildTreeFromParse(text, &parsedStop);
     } catch (const std::exception &) {
     }
     try {
         // As the dialog builds it, off the GUI thread; a failure is shown in place of the tree.
-        std::unique_ptr<ParamsModelItem> root = ParamsModel::buildTree(text);
+        MappingStop stop;
+        std::unique_ptr<ParamsModelItem> root = ParamsModel::buildTree(text, &stop);
         if (!parsed)
             fuzz::fail("the one-pass reading took a mapping that the parse refuses");
         sameItem(*root, *parsed);
+        if (stop.fault != parsedStop.fault || stop.line != parsedStop.line || stop.column != parsedStop.column)
+            fuzz::fail("the one-pass reading and the parse disagree on where the mapping stopped");
+        // The line above the tree says so exactly when the text was not read whole.
+        if (incompleteMappingNotice(stop, *root).isEmpty() != (stop.fault == MappingFault::None))
+            fuzz::fail("the notice of a mapping read in part does not match how it was read");
         model->setTree(std::move(root));
     } catch (const std::exception &) {
         if (parsed)

@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 // jsoncpp's reader refuses to go deeper than this many nested values.
 constexpr std::size_t kReaderDepthLimit = 1000;
 
-bool parse(const std::string &text, Json::Value &root, std::string *reason, bool keepPartial)
+bool parse(const std::string &text, Json::Value &root, std::string *reason, bool keepPartial, JsonStop *stop = nullptr)
 {
     try {
         Json::Reader reader;
@@ -20,9 +21,16 @@ bool parse(const std::string &text, Json::Value &root, std::string *reason, bool
             return true;
         if (reason)
             *reason = reader.getFormattedErrorMessages();
+        if (stop) {
+            const std::vector<Json::Reader::StructuredError> errors = reader.getStructuredErrors();
+            stop->start = errors.empty() ? text.size() : static_cast<std::size_t>(errors.front().offset_start);
+            stop->limit = errors.empty() ? text.size() : static_cast<std::size_t>(errors.front().offset_limit);
+        }
     } catch (const std::exception &e) {
         if (reason)
             *reason = e.what();
+        if (stop)
+            stop->thrown = true;
     }
     if (!keepPartial)
         root = Json::Value();
@@ -158,7 +166,7 @@ bool parseJsonText(const std::string &text, Json::Value &root, JsonFault *fault)
     return false;
 }
 
-bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason)
+bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason, JsonStop *stop)
 {
-    return parse(text, root, reason, true);
+    return parse(text, root, reason, true, stop);
 }

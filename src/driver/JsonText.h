@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <QString>
+#include <cstddef>
 #include <string>
 
 // Parses text into root. False for a text that does not parse, including one nested deeper
@@ -21,7 +22,16 @@ struct JsonFault {
 };
 bool parseJsonText(const std::string &text, Json::Value &root, JsonFault *fault);
 
+// Where a parse that failed stopped: the bytes [start, limit) of the token that jsoncpp stopped
+// at, or thrown when it gave up by an exception (nested too deep), which tells no place.
+struct JsonStop {
+    bool thrown = false;
+    std::size_t start = 0;
+    std::size_t limit = 0;
+};
+
 // The same, except that a text which breaks off or goes wrong leaves in root what was parsed
 // before the fault (a well-formed, possibly incomplete tree), for readers that show as much as
 // they can.
-bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason = nullptr);
+bool parseJsonTextKeepingPartial(const std::string &text, Json::Value &root, std::string *reason = nullptr,
+                                 JsonStop *stop = nullptr);

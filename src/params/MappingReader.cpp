@@ -1,7 +1,11 @@
 #include "MappingReader.h"
+#include "MappingEscapes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
+
+using namespace mapping;
 
 namespace {
 
@@ -35,6 +39,28 @@ bool sameName(const char *name, size_t length, const char *wanted)
     return std::strlen(wanted) == length && std::memcmp(name, wanted, length) == 0;
 }
 
+constexpr unsigned kReplacementCharacter = 0xFFFD;
+
+// As the JSON library writes a code point.
+void appendUtf8(std::string &out, unsigned code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 // Deeper than any mapping goes, far below the JSON library's own limit: what nests deeper is
 // left to it.
 constexpr int kMaxDepth = 64;
@@ -46,7 +72,7 @@ class PlainReader
 {
 public:
     PlainReader(const std::string &text, MappingVisitor &visitor)
-        : m_at(text.data()), m_end(text.data() + text.size()), m_visitor(visitor)
+        : m_at(text.data() + mappingTextStart(text)), m_end(text.data() + text.size()), m_visitor(visitor)
     {
     }
 
@@ -259,8 +285,8 @@ private:
         }
     }
 
-    // One escape at m_at ('\\'); a surrogate is left to the JSON library, which reads lone
-    // halves its own way.
+    // One escape at m_at ('\\'). A surrogate pair is one character; a half of one on its own is
+    // no character and reads as U+FFFD, as replaceLoneSurrogates has the JSON library read it.
     bool readEscape(std::string &out)
     {
         ++m_at; // '\\'
@@ -279,33 +305,18 @@ private:
         case 'u': break;
         default: return false;
         }
-        if (m_end - m_at < 4)
-            return false;
         unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char h = *m_at++;
-            code <<= 4;
-            if (h >= '0' && h <= '9')
-                code += static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f')
-                code += static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F')
-                code += static_cast<unsigned>(h - 'A' + 10);
-            else
-                return false;
-        }
-        if (code >= 0xD800 && code <= 0xDFFF)
+        if (!hexCode(m_at, m_end, &code))
             return false;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
+        m_at += 4;
+        unsigned low = 0;
+        if (isHighSurrogate(code) && unicodeEscape(m_at, m_end, &low) && isLowSurrogate(low)) {
+            m_at += 6;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        } else if (isHighSurrogate(code) || isLowSurrogate(code)) {
+            code = kReplacementCharacter;
         }
+        appendUtf8(out, code);
         return true;
     }
 

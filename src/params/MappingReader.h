@@ -63,7 +63,33 @@ public:
     virtual void endSection(const Json::Value *title) = 0;
 };
 
+// Where the mapping's own text starts: past a byte-order mark in front of it.
+size_t mappingTextStart(const std::string &text);
+
+// Rewrites each \\u escape in a string of text that is half of a surrogate pair on its own as
+// \\ufffd (the same length, so places in the text stay where they were): the JSON library
+// would stop at a lone high half, or combine it with whatever escape follows. True when it
+// rewrote any.
+bool replaceLoneSurrogates(std::string &text);
+
+// Why the reading of a mapping stopped before the end of its text.
+enum class MappingFault { None, CutOff, NumberOutOfRange, TooDeep, Syntax };
+
+struct MappingStop {
+    MappingFault fault = MappingFault::None;
+    // Whether line and column (from 1; the column in characters) say where it stopped.
+    bool placed = false;
+    int line = 0;
+    int column = 0;
+    // NumberOutOfRange: the number as written.
+    std::string token;
+};
+
+// The stop at the JSON library's fault, which took the bytes [start, limit) of text.
+MappingStop mappingStopAt(const std::string &text, size_t start, size_t limit);
+
 // Reads a mapping whose top level is an array, in one pass, telling visitor what it holds.
+// A byte-order mark in front is skipped, and a lone surrogate half in a string reads as U+FFFD.
 // Reads only plain, well-formed JSON; for anything else (comments, a syntax fault, another top
 // level, a section with two "parameters", deep nesting) it returns false as soon as it sees it,
 // and what it told the visitor up to then must be thrown away: the JSON library's own parse

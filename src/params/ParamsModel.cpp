@@ -7,6 +7,7 @@
 #include "driver/SettingsKeys.h"
 #include "params/MappingReader.h"
 #include "params/ParamsMessages.h"
+#include "params/ShownText.h"
 
 #include <json/json.h>
 
@@ -22,150 +23,11 @@
 
 namespace {
 
-QString text(const Json::Value *value)
-{
-    if (!value || value->isArray() || value->isObject())
-        return QString();
-    // A string straight from the parser's bytes, without a std::string on the way.
-    const char *begin = nullptr;
-    const char *end = nullptr;
-    if (value->isString() && value->getString(&begin, &end))
-        return QString::fromUtf8(begin, static_cast<int>(end - begin));
-    return QString::fromStdString(value->asString());
-}
-
-const Json::Value *ofKind(const Json::Value *value, Json::ValueType kind)
-{
-    return value && value->isConvertibleTo(kind) ? value : nullptr;
-}
-
-int intValue(const Json::Value *value, int fallback = 0)
-{
-    return ofKind(value, Json::intValue) ? value->asInt() : fallback;
-}
-
-// The type code that "type" names, compared exactly; -1 for none of them.
-int typeCode(const MappingFields &parameter)
-{
-    const Json::Value *type = parameter.get(MappingField::Type);
-    const std::string name = type && type->isString() ? type->asString() : std::string();
-    if (name == "int")
-        return static_cast<int>(ParamType::Int);
-    if (name == "color")
-        return static_cast<int>(ParamType::Color);
-    if (name == "list")
-        return static_cast<int>(ParamType::List);
-    if (name == "string") {
-        const Json::Value *cliche = ofKind(parameter.get(MappingField::IsCliche), Json::booleanValue);
-        return static_cast<int>(cliche && cliche->asBool() ? ParamType::Cliche : ParamType::String);
-    }
-    if (name == "bool")
-        return static_cast<int>(ParamType::Bool);
-    return -1;
-}
-
-void storeInt(ParamsModelItem *item, int role, const Json::Value *value)
-{
-    if (ofKind(value, Json::intValue))
-        item->setData(role, value->asInt());
-}
-
-void storeText(ParamsModelItem *item, int role, const Json::Value *value)
-{
-    if (value && !value->isArray() && !value->isObject())
-        item->setData(role, text(value));
-}
-
-void storeLimits(ParamsModelItem *item, MappingFields &parameter, ParamType type)
-{
-    switch (type) {
-    case ParamType::Int:
-        storeInt(item, MinRole, parameter.get(MappingField::Min));
-        storeInt(item, MaxRole, parameter.get(MappingField::Max));
-        break;
-    case ParamType::List:
-        if (Json::Value *values = parameter.get(MappingField::Values))
-            item->setListValues(std::move(*values));
-        break;
-    case ParamType::String:
-    case ParamType::Cliche: {
-        if (const Json::Value *maxLength = ofKind(parameter.get(MappingField::MaxLength), Json::uintValue))
-            item->setData(MaxRole, maxLength->asUInt());
-        storeText(item, MaskRole, parameter.get(MappingField::Mask));
-        storeText(item, ValidatorRole, parameter.get(MappingField::Validator));
-        const std::pair<MappingField, int> flags[] = {{MappingField::CanDoubleWidth, CanDoubleWidthRole},
-            {MappingField::CanPicture, CanPictureRole}, {MappingField::CanLineFeed, CanLineFeedRole},
-            {MappingField::CanAlignment, CanAlignmentRole}, {MappingField::CanFont, CanFontRole}};
-        for (const auto &flag : flags)
-            storeInt(item, flag.second, parameter.get(flag.first));
-        break;
-    }
-    case ParamType::Bool:
-    case ParamType::Color:
-        break;
-    }
-}
-
-// Builds the tree under root as the mapping is read.
-class TreeBuilder : public MappingVisitor
-{
-public:
-    explicit TreeBuilder(ParamsModelItem *root) : m_root(root) {}
-
-    void beginSection() override
-    {
-        m_section = new ParamsModelItem(-1, QString(), false, m_root);
-        m_root->appendChild(m_section);
-    }
-
-    void parameter(MappingFields &fields) override
-    {
-        auto *item = new ParamsModelItem(intValue(fields.get(MappingField::Number)),
-                                         text(fields.get(MappingField::Name)), true, m_section);
-        m_section->appendChild(item);
-        item->setOnChangeWarning(text(fields.get(MappingField::OnChangeWarning)));
-        const int type = typeCode(fields);
-        // An unknown type leaves the parameter untyped, and its "is_local" unread.
-        if (type < 0)
-            return;
-        item->setData(TypeRole, type);
-        storeLimits(item, fields, static_cast<ParamType>(type));
-        if (const Json::Value *local = ofKind(fields.get(MappingField::IsLocal), Json::intValue))
-            item->setIsLocal(local->asInt() != 0);
-    }
-
-    void endSection(const Json::Value *title) override
-    {
-        if (m_section->childCount() == 0) {
-            m_root->removeChild(m_section->row());
-            return;
-        }
-        m_section->setName(text(title));
-    }
-
-private:
-    ParamsModelItem *m_root;
-    ParamsModelItem *m_section = nullptr;
-};
-
-} // namespace
-
-namespace {
-
 int askForMapping(libzorv_handle handle)
 {
     libzorv_set_param_str(handle, Param::MappingName, toWide(ListName::GuiParametersMapping).c_str());
     return libzorv_util_mapping(handle);
 }
-
-// A tree of the headers alone.
-std::unique_ptr<ParamsModelItem> emptyRoot()
-{
-    auto root = std::make_unique<ParamsModelItem>(-1, ParamsModel::tr("Параметр"), false, nullptr);
-    root->setData(ValueRole, ParamsModel::tr("Значение"));
-    return root;
-}
-
 } // namespace
 
 QString readParametersMapping(libzorv_handle handle)
@@ -182,7 +44,7 @@ std::string readParametersMappingText(libzorv_handle handle)
 
 ParamsModel::ParamsModel(HandleExecutor &executor, QWidget *parent)
     : QAbstractItemModel(parent)
-    , m_root(emptyRoot())
+    , m_root(emptyTree())
     , m_executor(executor)
     , m_parentWidget(parent)
     , m_progressTimer(new QTimer(this))
@@ -202,30 +64,6 @@ ParamsModel::~ParamsModel()
 {
     // A batch still under way reads nothing more for a model that is gone.
     dropPendingReads();
-}
-
-std::unique_ptr<ParamsModelItem> ParamsModel::buildTree(const std::string &mapping)
-{
-    // A plain mapping is read in one pass, without a whole document in memory.
-    std::unique_ptr<ParamsModelItem> root = emptyRoot();
-    TreeBuilder builder(root.get());
-    if (readPlainMapping(mapping, builder))
-        return root;
-    return buildTreeFromParse(mapping);
-}
-
-std::unique_ptr<ParamsModelItem> ParamsModel::buildTreeFromParse(const std::string &mapping)
-{
-    // A broken mapping (or one nested too deep) shows what was parsed before the break.
-    Json::Value sections;
-    parseJsonTextKeepingPartial(mapping, sections);
-    if (sections.isObject() && !sections.empty())
-        throw DriverException(kLibraryErrorCode,
-            tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
-    std::unique_ptr<ParamsModelItem> root = emptyRoot();
-    TreeBuilder builder(root.get());
-    visitParsedMapping(sections, builder);
-    return root;
 }
 
 void ParamsModel::setTree(std::unique_ptr<ParamsModelItem> root)
@@ -293,12 +131,17 @@ QVariant ParamsModel::data(const QModelIndex &index, int role) const
     return valueData(item, role);
 }
 
+// What is laid out of a name is bounded: the view measures and elides every text it shows.
+// Names are never edited, so the edit role keeps the whole one.
 QVariant ParamsModel::nameData(const ParamsModelItem *item, int role) const
 {
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::EditRole)
         return item->name();
+    if (role == Qt::DisplayRole)
+        return shownText(item->name());
     if (role == Qt::ToolTipRole)
-        return item->isParameter() ? tr("Параметр #%1 (%2)").arg(QString::number(item->number()), item->name()) : item->name();
+        return item->isParameter() ? tr("Параметр #%1 (%2)").arg(QString::number(item->number()), shownText(item->name()))
+                                   : shownText(item->name());
     return QVariant();
 }
 
@@ -332,6 +175,15 @@ QVariant ParamsModel::valueToolTip(const ParamsModelItem *item) const
     return accepts.isEmpty() ? tip : QVariant(tip.toString() + QLatin1Char('\n') + accepts);
 }
 
+namespace {
+
+QVariant shownValue(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString ? QVariant(shownText(value.toString())) : value;
+}
+
+} // namespace
+
 QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
 {
     if (item->needsRead()) {
@@ -347,7 +199,10 @@ QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
             const QRgb rgb = item->data(ValueRole).toUInt();
             return QStringLiteral("R:%1 G:%2 B:%3").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
         }
-        return type == ParamType::Bool ? QVariant() : item->data(ValueRole);
+        if (type == ParamType::Bool)
+            return QVariant();
+        // A text as the cell lays it out; editors take the whole one (the edit role).
+        return shownValue(item->data(ValueRole));
     case Qt::EditRole:
         return type == ParamType::Bool ? QVariant() : item->data(ValueRole);
     case Qt::CheckStateRole:

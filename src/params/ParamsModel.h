@@ -13,6 +13,7 @@
 #include <vector>
 
 class HandleExecutor;
+struct MappingStop;
 class QTimer;
 class QWidget;
 
@@ -35,12 +36,15 @@ public:
     ~ParamsModel() override;
 
     // The tree of a mapping (UTF-8); touches no model, so it may be built on any thread. A
-    // mapping that does not parse gives what was parsed before the fault. Throws
-    // DriverException (in Russian) when its top level is an object with members.
-    static std::unique_ptr<ParamsModelItem> buildTree(const std::string &mapping);
+    // mapping that does not parse gives what was parsed before the fault, and stop (when
+    // given) says why and where the reading stopped; its fault is None when the whole text was
+    // read. Throws DriverException (in Russian) when its top level is an object with members.
+    static std::unique_ptr<ParamsModelItem> buildTree(const std::string &mapping, MappingStop *stop = nullptr);
     // The same tree from the JSON library's parse of the whole document: what buildTree reads
     // any mapping as, and reads all but plain ones with.
-    static std::unique_ptr<ParamsModelItem> buildTreeFromParse(const std::string &mapping);
+    static std::unique_ptr<ParamsModelItem> buildTreeFromParse(const std::string &mapping, MappingStop *stop = nullptr);
+    // A tree of the headers alone.
+    static std::unique_ptr<ParamsModelItem> emptyTree();
     // Shows the tree that buildTree made, in place of the one shown.
     void setTree(std::unique_ptr<ParamsModelItem> root);
 

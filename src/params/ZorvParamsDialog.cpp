@@ -5,6 +5,8 @@
 #include "driver/DriverException.h"
 #include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
+#include "params/MappingNotice.h"
+#include "params/MappingReader.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
 #include "params/ParamsMessages.h"
@@ -12,6 +14,7 @@
 #include "params/ParamsModelItem.h"
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
+#include "params/ShownText.h"
 #include "params/ZorvParamsModelDelegate.h"
 #include "platform/BusyCursor.h"
 #include "platform/WindowPlacement.h"
@@ -118,12 +121,14 @@ void ZorvParamsDialog::setupMappingNotice()
     ui->gridLayout->getItemPosition(row, &gridRow, &gridColumn, &rowSpan, &columnSpan);
     ui->gridLayout->addWidget(m_mappingNotice, gridRow, gridColumn, rowSpan, columnSpan);
     ui->treeParams->hide();
+    // lblMappingPartial, above the tree, stays hidden unless the tree holds only part of the mapping.
 }
 
 // The dialog shows at once; the mapping, which a driver core may take seconds to make, is read
 // and parsed on the executor, and the tree fills in when it comes.
 struct ZorvParamsDialog::MappingRead {
     std::unique_ptr<ParamsModelItem> root;
+    QString incomplete;
 };
 
 void ZorvParamsDialog::startMappingRead()
@@ -132,22 +137,25 @@ void ZorvParamsDialog::startMappingRead()
         this,
         [](libzorv_handle handle) {
             auto read = std::make_shared<MappingRead>();
-            read->root = ParamsModel::buildTree(readParametersMappingText(handle));
+            MappingStop stop;
+            read->root = ParamsModel::buildTree(readParametersMappingText(handle), &stop);
+            read->incomplete = incompleteMappingNotice(stop, *read->root);
             return read;
         },
         [this](const Outcome<std::shared_ptr<MappingRead>> &outcome) {
             if (outcome.failure || !outcome.value)
-                onMappingRead(nullptr, failureText(outcome.failure));
+                onMappingRead(nullptr, QString(), failureText(outcome.failure));
             else
-                onMappingRead(std::move(outcome.value->root), QString());
+                onMappingRead(std::move(outcome.value->root), outcome.value->incomplete, QString());
         });
 }
 
-void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure)
+void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &incomplete,
+                                     const QString &failure)
 {
     try {
         if (root && failure.isEmpty())
-            showTree(std::move(root));
+            showTree(std::move(root), incomplete);
         else
             showMappingFailure(failure);
     } catch (const std::exception &e) {
@@ -155,10 +163,13 @@ void ZorvParamsDialog::onMappingRead(std::unique_ptr<ParamsModelItem> root, cons
     }
 }
 
-void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root)
+void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root, const QString &incomplete)
 {
     m_model->setTree(std::move(root));
     m_mappingState = MappingState::Shown;
+    m_mappingIncomplete = !incomplete.isEmpty();
+    ui->lblMappingPartial->setText(incomplete);
+    ui->lblMappingPartial->setVisible(m_mappingIncomplete);
     // While the tree waits for its layout, an expansion is only noted: the sections then open in
     // the one layout to come, not each with a layout of its own.
     const RememberedLayout &layout = rememberedLayout();
@@ -518,13 +529,14 @@ QList<QPair<const ParamsModelItem *, int>> ZorvParamsDialog::longestNames() cons
     return names;
 }
 
-// With the indentation of its level and the item's own text margins on both sides.
+// With the indentation of its level and the item's own text margins on both sides; of the text
+// the tree lays out, not of the whole name (measuring millions of characters takes seconds).
 int ZorvParamsDialog::longestNameWidth() const
 {
     const QTreeView *view = ui->treeParams;
     const QFontMetrics metrics(view->font());
     int longest = 0;
     for (const auto &name : longestNames())
-        longest = qMax(longest, metrics.horizontalAdvance(name.first->name()) + name.second * view->indentation());
+        longest = qMax(longest, metrics.horizontalAdvance(shownText(name.first->name())) + name.second * view->indentation());
     return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }

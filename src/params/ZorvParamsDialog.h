@@ -66,8 +66,9 @@ private:
     void setupTree();
     void setupMappingNotice();
     void startMappingRead();
-    void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &failure);
-    void showTree(std::unique_ptr<ParamsModelItem> root);
+    void onMappingRead(std::unique_ptr<ParamsModelItem> root, const QString &incomplete, const QString &failure);
+    // incomplete: what the line above the tree says of a mapping read in part; empty when whole.
+    void showTree(std::unique_ptr<ParamsModelItem> root, const QString &incomplete);
     void showMappingFailure(const QString &failure);
     void readFirstScreen();
     bool waitForTree();
@@ -100,6 +101,7 @@ private:
     bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);
     void importValues(const ParamsFile &paramsFile);
     static QString importedText(int count);
+    QString undescribedNote() const;
     void confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
@@ -109,6 +111,8 @@ private:
     // In the tree's place until the mapping has come: that it loads, or why it did not.
     QLabel *m_mappingNotice = nullptr;
     MappingState m_mappingState = MappingState::Loading;
+    // The tree holds only what was read of a mapping that broke off.
+    bool m_mappingIncomplete = false;
     bool m_waitingForTree = false;
     std::unique_ptr<ProgressGuard> m_readProgress;
     // The sections the user had expanded before a filter expanded the ones with matches.

@@ -126,11 +126,14 @@ void ZorvParamsDialog::finishExport(const std::shared_ptr<ExportFile> &file, con
         showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), reason);
         return;
     }
-    if (text.unread.isEmpty())
+    if (text.unread.isEmpty()) {
+        if (m_mappingIncomplete)
+            showMessage(this, QMessageBox::Warning, tr("Экспорт настроек"), tr("Файл записан.") + undescribedNote());
         return;
+    }
     showListMessage(this, QMessageBox::Warning, tr("Экспорт настроек"),
                     tr("Файл записан, но значения следующих параметров не удалось прочитать из ККТ:"),
-                    parameterLines(text.unread), whereUnread);
+                    parameterLines(text.unread), whereUnread + undescribedNote());
 }
 
 void ZorvParamsDialog::showExportFailure(const std::exception &e)
@@ -196,7 +199,7 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
     confirmWarnedChanges(&plan.changes);
     applyImport(plan.changes);
     ui->treeParams->viewport()->update();
-    QString done = importedText(plan.changes.size());
+    QString done = importedText(plan.changes.size()) + undescribedNote();
     if (!paramsFile.namesModel)
         done += QStringLiteral("\n\n") + tr("В файле не указана модель ККТ, для которой он записан.");
     if (plan.refused.isEmpty())
@@ -221,6 +224,15 @@ QString ZorvParamsDialog::importedText(int count)
         break;
     }
     return tr("Импортировано %1 параметров; они будут записаны в устройство кнопкой «Сохранить и выйти»").arg(count);
+}
+
+// What an export or import adds to its message when the tree holds only part of the mapping.
+QString ZorvParamsDialog::undescribedNote() const
+{
+    if (!m_mappingIncomplete)
+        return QString();
+    return QStringLiteral("\n\n")
+        + tr("Описание параметров прочитано не полностью: параметры, не описанные в нём, не показаны и здесь не учтены.");
 }
 
 bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileModel)

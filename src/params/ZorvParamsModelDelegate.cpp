@@ -7,13 +7,16 @@
 #include "cliche/ZorvClicheLineEdit.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QDoubleSpinBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <limits>
 
 namespace {
@@ -193,6 +196,22 @@ void ZorvParamsModelDelegate::updateEditorGeometry(QWidget *editor, const QStyle
 QSize ZorvParamsModelDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 6);
+}
+
+bool ZorvParamsModelDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    // As rich text of the escaped text, since a tooltip takes whatever looks like markup as markup;
+    // kept as typed (spaces, line breaks) and wrapped to the screen.
+    const QString shown = tip.isEmpty() ? QString()
+                                        : QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(tip.toHtmlEscaped());
+    const QRect cell = view->visualRect(index);
+    QToolTip::showText(event->globalPos(), shown, view, QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+    event->setAccepted(!tip.isEmpty());
+    return true;
 }
 
 void ZorvParamsModelDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

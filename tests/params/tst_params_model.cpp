@@ -311,7 +311,14 @@ void TestParamsModel::tree_plainReadingMatchesTheParse_data()
         << false;
     QTest::newRow("trailing comma") << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "type": "int",}]}])")
         << false;
-    QTest::newRow("surrogate halves") << QStringLiteral(R"([{"section": "\ud83d\ude00 \udc00", "parameters": [{"number": 1}]}])")
+    QTest::newRow("surrogate pairs and halves on their own")
+        << QStringLiteral(R"([{"section": "\ud83d\ude00 \udc00 \ud800\u0041 \ud800", "parameters": [{"number": 1}]}])")
+        << true;
+    QTest::newRow("a byte-order mark in front")
+        << QStringLiteral("\ufeff") + QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "name": "x"}]}])")
+        << true;
+    QTest::newRow("comments and a surrogate half on its own")
+        << QStringLiteral(R"([/* "\ud800 */ {"section": "\ud800x", "parameters": [{"number": 1, "name": "\udbff\ud800\udc00"}]}])")
         << false;
     QTest::newRow("a number no double holds, in a member passed over")
         << QStringLiteral(R"([{"section": "A", "parameters": [{"number": 1, "name": "x", "type": "int"}, {"number": 2, "extra": 1e400}]}])")
