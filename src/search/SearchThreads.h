@@ -2,6 +2,7 @@
 #pragma once
 
 class QThreadPool;
+class SearchRoutine;
 
 // The probes of a round wait on their wires, not on processors: a round takes a thread per
 // routine, up to this many, and the other work of the library never waits behind a search.
@@ -13,3 +14,8 @@ QThreadPool &searchThreadPool();
 // that a way out stopped still holds its port or connection until its probe ends, and the host
 // must find them free once our call has returned.
 void waitForSearchThreads();
+
+// Runs a routine on the pool; once it has ended it is deleted on the thread it belongs to (a
+// QObject is never deleted from another), by that thread's event loop or by
+// waitForSearchThreads, whichever comes first.
+void startSearchRoutine(QThreadPool &pool, SearchRoutine *routine);
