@@ -279,7 +279,7 @@ void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
     fillList(ui->cmbComFile, list);
     // A port no longer plugged in stays what the form shows and ОК writes.
     addMissingItem(ui->cmbComFile, kept);
-    selectItem(ui->cmbComFile, kept);
+    selectShown(ui->cmbComFile, kept);
 }
 
 bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result)

@@ -115,6 +115,8 @@ private:
     // A value read from the settings: as selectItem, but a list that does not hold it gets it
     // as an item of its own, so that the form shows what ОК writes.
     static void showItem(QComboBox *combo, const QString &key);
+    // As selectItem, but no value in a list that takes no typed text and lacks it is no item.
+    static void selectShown(QComboBox *combo, const QString &key);
     // Gives a list that takes no typed text the key as an item of its own, where it lacks it.
     static void addMissingItem(QComboBox *combo, const QString &key);
     // A value the search found: shown as a value read is; an empty one leaves the combo as it is.

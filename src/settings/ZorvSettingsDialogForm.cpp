@@ -122,6 +122,11 @@ void ZorvSettingsDialog::showItem(QComboBox *combo, const QString &key)
     // A list that could not be read stays empty.
     if (combo->count() > 0)
         addMissingItem(combo, key);
+    selectShown(combo, key);
+}
+
+void ZorvSettingsDialog::selectShown(QComboBox *combo, const QString &key)
+{
     // No value (a USB path never chosen) shows as no item: the list's first would be written
     // as read, that is empty, while the form named a device.
     if (key.isEmpty() && !combo->isEditable() && combo->findData(key) < 0)

@@ -94,6 +94,8 @@ private slots:
     void searchResultIsWhatIsWritten();
     void valueReadIsWhatIsWritten_data();
     void valueReadIsWhatIsWritten();
+    void serialRefreshKeepsWhatIsWritten_data();
+    void serialRefreshKeepsWhatIsWritten();
     void changingTheChannelClearsTheResult_data();
     void changingTheChannelClearsTheResult();
 };
@@ -255,6 +257,40 @@ void TestShownIsWritten::valueReadIsWhatIsWritten()
     const QString said = d.get<QLineEdit>("leResult")->text();
     QVERIFY2(said.startsWith(result), qPrintable(said));
     QCOMPARE(heldChannel(sim), shownChannel(d));
+}
+
+void TestShownIsWritten::serialRefreshKeepsWhatIsWritten_data()
+{
+    QTest::addColumn<QString>("comFile");
+    QTest::addColumn<QString>("shownText"); // what cmbComFile shows after the refresh
+
+    QTest::newRow("a port never chosen stays none") << QString() << QString();
+    QTest::newRow("a port unplugged stays an item") << QStringLiteral("COM3") << QStringLiteral("COM3");
+    QTest::newRow("a port still plugged in") << QStringLiteral("COM1") << QStringLiteral("COM1");
+}
+
+void TestShownIsWritten::serialRefreshKeepsWhatIsWritten()
+{
+    QFETCH(QString, comFile);
+    QFETCH(QString, shownText);
+    // Names cannot be typed on this system.
+    SimWorld sim(QStringLiteral(R"({"os": "Windows", "lists": {"ComFile": [
+        {"key": "COM1", "description": "COM1"}, {"key": "COM3", "description": "COM3"}]}})"));
+    QVERIFY(setHandleSettings(sim, QStringLiteral(R"({"Model": 61, "Port": 0, "ComFile": "%1"})").arg(comFile)));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+
+    // COM3 goes, COM2 comes.
+    zorvsim_set_list_text("ComFile", R"([{"key": "COM1", "description": "COM1"}, {"key": "COM2", "description": "COM2"}])");
+    QMetaObject::invokeMethod(d.dialog, "onSerialDeviceWatcherChanged");
+    PressQueue::waitForHandle(d.executor);
+    QVERIFY(itemTexts(d.get<QComboBox>("cmbComFile")).contains(QStringLiteral("COM2")));
+    QCOMPARE(d.get<QComboBox>("cmbComFile")->currentText(), shownText);
+
+    QTest::mouseClick(d.get<QPushButton>("pbtnOk"), Qt::LeftButton);
+    QCOMPARE(d.dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(heldText(heldSettings(sim), QStringLiteral("ComFile")), comFile);
+    QCOMPARE(shownChannel(d).value(QStringLiteral("ComFile")), comFile);
 }
 
 void TestShownIsWritten::changingTheChannelClearsTheResult_data()
