@@ -218,9 +218,7 @@ void ZorvSettingsDialog::showLists(const QString &os, const QString &models, con
 
     ui->cmbComFile->setEditable(os == QLatin1String("linux"));
 
-    const bool singleUsb = ui->cmbUsbDevicePath->count() == 1;
-    ui->lbUsbDevicePath->setVisible(!singleUsb);
-    ui->cmbUsbDevicePath->setVisible(!singleUsb);
+    showUsbRow();
 }
 
 void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)

@@ -123,6 +123,8 @@ private:
     static void takeItem(QComboBox *combo, const QString &key);
     // The fields of keys are written as the form shows them now, until the user changes them.
     void takeAsShown(const QStringList &keys);
+    // The USB row shows unless the USB list holds exactly one item.
+    void showUsbRow();
     // The result line clears when the user changes the model or the channel.
     void watchChannelFields();
     void onChannelFieldChanged();

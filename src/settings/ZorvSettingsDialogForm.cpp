@@ -44,6 +44,15 @@ void ZorvSettingsDialog::showSettings(const Settings &s)
     showItem(ui->cmbMergeReceiptItems, QString::number(s.mergeReceiptItems()));
     showItem(ui->cmbTimeZone, QString::number(s.timeZone()));
     ui->cbUseCommodityNameForAdvance->setChecked(s.useCommodityNameForAdvance());
+    showUsbRow(); // a path the list lacked is an item more
+}
+
+void ZorvSettingsDialog::showUsbRow()
+{
+    // A single USB choice needs no row; a second one, the list's or one the form added, does.
+    const bool single = ui->cmbUsbDevicePath->count() == 1;
+    ui->lbUsbDevicePath->setVisible(!single);
+    ui->cmbUsbDevicePath->setVisible(!single);
 }
 
 Settings ZorvSettingsDialog::collectSettings() const

@@ -132,6 +132,7 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
         takeItem(ui->cmbPort, port);
         takeItem(ui->cmbUsbDevicePath, found.value(Key::UsbDevicePath));
         takeItem(ui->cmbBaudrate, found.value(Key::BaudRate));
+        showUsbRow();
         taken << Key::Port << Key::UsbDevicePath << Key::BaudRate;
     } else if (port == PortKey::Tcp) {
         takeItem(ui->cmbPort, port);

@@ -138,6 +138,15 @@ void TestShownIsWritten::searchResultIsWhatIsWritten_data()
         << QString::fromUtf8(R"([{"key": "auto", "description": "Автоматически"},
                {"key": "/dev/bus/usb/003/009", "description": "ЗОРВ-Ф, шина 003, устройство 009"}])")
         << "UsbDevicePath" << "/dev/bus/usb/003/009" << "ЗОРВ-Ф 02";
+    // One USB choice hides the row; the device found makes two.
+    QTest::newRow("USB device plugged in where there was one choice")
+        << QString::fromUtf8(R"({"lists": {"Port": [{"key": "0", "description": "COM"}, {"key": "1", "description": "USB"}],
+                             "ExistedComFiles": [], "UsbDevicePath": [{"key": "auto", "description": "Автоматически"}]},
+                             "devices": [{"model": 62, "name": "ЗОРВ-Ф 02", "channel": {"port": 1, "usbDevicePath": "/dev/bus/usb/003/009"}}]})")
+        << QString::fromUtf8(R"({"Model": 61, "Port": 1, "UsbDevicePath": "auto"})")
+        << QString::fromUtf8(R"([{"key": "auto", "description": "Автоматически"},
+               {"key": "/dev/bus/usb/003/009", "description": "ЗОРВ-Ф, шина 003, устройство 009"}])")
+        << "UsbDevicePath" << "/dev/bus/usb/003/009" << "ЗОРВ-Ф 02";
     // The port the form showed for 0 (its least) was not the one written.
     QTest::newRow("TCP/IP over a port the form cannot show")
         << QString::fromUtf8(R"({"lists": {"Port": [{"key": "0", "description": "COM"}, {"key": "2", "description": "TCP/IP"}],
@@ -191,6 +200,8 @@ void TestShownIsWritten::searchResultIsWhatIsWritten()
     const Map shown = shownChannel(d);
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         QCOMPARE(shown.value(it.key()), it.value());
+    const QComboBox *usb = d.get<QComboBox>("cmbUsbDevicePath");
+    QCOMPARE(usb->isVisible(), usb->count() != 1);
 
     // The check writes the form and reaches the device found.
     QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
@@ -217,6 +228,12 @@ void TestShownIsWritten::valueReadIsWhatIsWritten_data()
         << "cmbUsbDevicePath" << "" << "[2] ";
     QTest::newRow("a USB path the list lacks")
         << QString::fromUtf8(R"({"devices": [{"model": 62, "name": "ЗОРВ-Ф 02",
+                             "channel": {"port": 1, "usbDevicePath": "/dev/bus/usb/003/009"}}]})")
+        << QString::fromUtf8(R"({"Model": 62, "Port": 1, "UsbDevicePath": "/dev/bus/usb/003/009"})")
+        << "cmbUsbDevicePath" << "/dev/bus/usb/003/009" << "ЗОРВ-Ф 02, №";
+    QTest::newRow("a USB path the one-item list lacks")
+        << QString::fromUtf8(R"({"lists": {"UsbDevicePath": [{"key": "auto", "description": "Автоматически"}]},
+                             "devices": [{"model": 62, "name": "ЗОРВ-Ф 02",
                              "channel": {"port": 1, "usbDevicePath": "/dev/bus/usb/003/009"}}]})")
         << QString::fromUtf8(R"({"Model": 62, "Port": 1, "UsbDevicePath": "/dev/bus/usb/003/009"})")
         << "cmbUsbDevicePath" << "/dev/bus/usb/003/009" << "ЗОРВ-Ф 02, №";
@@ -252,6 +269,8 @@ void TestShownIsWritten::valueReadIsWhatIsWritten()
     if (!combo.isEmpty())
         QCOMPARE(d.get<QComboBox>(combo.toLatin1().constData())->currentText(), comboText);
     QCOMPARE(shownChannel(d), read);
+    const QComboBox *usb = d.get<QComboBox>("cmbUsbDevicePath");
+    QCOMPARE(usb->isVisible(), usb->count() != 1);
 
     QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
     const QString said = d.get<QLineEdit>("leResult")->text();
