@@ -121,10 +121,12 @@ double barePoolMs(ZorvSearchDialog &dialog, int ports, SearchBench::Ports kind)
     for (const auto &round : rounds) {
         pool.setMaxThreadCount(std::min(int(round.second.size()), kSearchMaxThreads));
         for (const auto &settings : round.second)
-            pool.start(new SearchRoutine(0, settings, QString()));
+            startSearchRoutine(pool, new SearchRoutine(0, settings, QString()));
         pool.waitForDone();
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    waitForSearchThreads(); // the routines ended are deleted
+    return ms;
 }
 
 bool measure(int ports, SearchBench::Ports kind, double goal)

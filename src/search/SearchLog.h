@@ -3,6 +3,8 @@
 
 #include <QString>
 
-// One line at level 2 (progress) or 0 (failure).
+// One line at level 2 (progress) or 0 (failure). Lines are written in the order they were
+// told, never on the GUI thread: told there, a line is written on the search's pool, which
+// waitForSearchThreads waits for.
 void logProgress(const QString &text);
 void logFailure(const QString &text);

@@ -42,6 +42,8 @@ SearchRoutine::SearchRoutine(int index, const QMap<QString, QString> &settings, 
     , m_remoteServerAddr(remoteServerAddr)
     , m_scanTargets(std::move(scanTargets))
 {
+    // A QObject is deleted on the thread it belongs to, never by the pool thread that ran it.
+    setAutoDelete(false);
 }
 
 bool SearchRoutine::isCanceled() const

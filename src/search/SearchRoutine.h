@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 
+// Not deleted by the pool that runs it: startSearchRoutine has it deleted on its own thread.
 class SearchRoutine : public QObject, public QRunnable
 {
     Q_OBJECT

@@ -236,7 +236,7 @@ void ZorvSearchDialog::startRoutines()
         connect(routine, &SearchRoutine::found, this, &ZorvSearchDialog::onSearchRoutineFound,
                 Qt::BlockingQueuedConnection);
         m_runningRows.insert(i);
-        pool.start(routine);
+        startSearchRoutine(pool, routine);
     }
 }
 

@@ -1,4 +1,4 @@
-// The properties dialog: window, binding of the form and the handlers of its buttons.
+// The properties dialog: window, loading, the connection check and the ways out.
 #include "ZorvSettingsDialog.h"
 
 #include "ui_ZorvSettingsDialog.h"
@@ -9,7 +9,6 @@
 #include "platform/SerialDeviceWatcher.h"
 #include "platform/KeyboardUse.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -17,7 +16,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTime>
 #include <QToolButton>
 
 ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent)
@@ -37,6 +35,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     m_loading.startOpening(this, [this](const Opening &opening) { onOpeningRead(opening); });
     ui->setupUi(this);
     m_busy = std::make_unique<BusyIndicator>(this, ui->leResult);
+    watchChannelFields();
     // The folder icon comes from a resource another module of the process may provide;
     // without it the buttons show their text.
     for (QToolButton *button : {ui->btnDocJournalPathOpenDialog, ui->btnScriptsPathOpenDialog}) {
@@ -95,213 +94,6 @@ void ZorvSettingsDialog::fitToScreen()
     }
     // Centres the whole window, its decoration included.
     move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(), available).topLeft());
-}
-
-// ---- Binding -------------------------------------------------------------------------------
-
-void ZorvSettingsDialog::showSettings(const Settings &s)
-{
-    ui->leRemoteAddr->setText(s.remoteServerAddr());
-    updateRemoteNotice(s.remoteServerAddr());
-    ui->spinRemoteConnectionTimeout->setValue(s.remoteServerConnectionTimeout());
-    showItem(ui->cmbModel, QString::number(s.model()));
-    showItem(ui->cmbBaudrate, QString::number(s.baudRate()));
-    showItem(ui->cmbComFile, s.comFile());
-    showItem(ui->cmbPort, QString::number(s.port()));
-    showItem(ui->cmbUsbDevicePath, s.usbDevicePath());
-    showItem(ui->cmbOfdChannel, QString::number(s.ofdChannel()));
-    ui->leAccessPassword->setText(s.accessPassword());
-    ui->leUserPassword->setText(s.userPassword());
-    ui->leIPAddress->setText(s.ipAddress());
-    ui->spinIPPort->setValue(s.ipPort());
-    ui->leMACAddress->setText(s.macAddress().isEmpty() ? QStringLiteral("00:00:00:00:00:00") : s.macAddress());
-    ui->leScriptsPath->setText(s.scriptsPath());
-    ui->cbUseDocumentsJournal->setChecked(s.useDocumentsJournal());
-    setDocumentsJournalEnabled(s.useDocumentsJournal());
-    ui->leDocumentsJournalPath->setText(s.documentsJournalPath());
-    ui->cbAutoReconnect->setChecked(s.autoReconnect());
-    ui->cbInvertCashDrawerStatus->setChecked(s.invertCashDrawerStatus());
-    ui->cbValidateMarksWithFnmOnly->setChecked(s.validateMarksWithFnmOnly());
-    ui->cbAutoMeasurementUnit->setChecked(s.autoMeasurementUnit());
-    showItem(ui->cmbSilentReboot, QString::number(s.silentReboot()));
-    ui->cbAutoTimeSync->setChecked(s.autoTimeSync());
-    // 1440 minutes or more is no time of day: the time edit ignores the invalid time.
-    ui->teAutoTimeSync->setTime(QTime(s.autoTimeSyncTime() / 60, s.autoTimeSyncTime() % 60));
-    showItem(ui->cmbMergeReceiptItems, QString::number(s.mergeReceiptItems()));
-    showItem(ui->cmbTimeZone, QString::number(s.timeZone()));
-    ui->cbUseCommodityNameForAdvance->setChecked(s.useCommodityNameForAdvance());
-}
-
-Settings ZorvSettingsDialog::collectSettings() const
-{
-    Settings s; // the serial frame (bits, stop bits, parity) keeps the defaults: it has no widget
-    s.setRemoteServerAddr(ui->leRemoteAddr->text());
-    s.setRemoteServerConnectionTimeout(ui->spinRemoteConnectionTimeout->value());
-    s.setModel(currentKeyNumber(ui->cmbModel));
-    s.setBaudRate(currentKeyNumber(ui->cmbBaudrate));
-    s.setComFile(collectedComFile());
-    s.setPort(currentKeyNumber(ui->cmbPort));
-    s.setUsbDevicePath(ui->cmbUsbDevicePath->currentData().toString());
-    s.setOfdChannel(currentKeyNumber(ui->cmbOfdChannel));
-    s.setAccessPassword(ui->leAccessPassword->text());
-    s.setUserPassword(ui->leUserPassword->text());
-    s.setIpAddress(ui->leIPAddress->text());
-    s.setIpPort(ui->spinIPPort->value());
-    s.setMacAddress(ui->leMACAddress->text());
-    s.setScriptsPath(ui->leScriptsPath->text());
-    s.setUseDocumentsJournal(ui->cbUseDocumentsJournal->isChecked());
-    s.setDocumentsJournalPath(ui->leDocumentsJournalPath->text());
-    s.setAutoReconnect(ui->cbAutoReconnect->isChecked());
-    s.setInvertCashDrawerStatus(ui->cbInvertCashDrawerStatus->isChecked());
-    s.setValidateMarksWithFnmOnly(ui->cbValidateMarksWithFnmOnly->isChecked());
-    s.setAutoMeasurementUnit(ui->cbAutoMeasurementUnit->isChecked());
-    s.setSilentReboot(currentKeyNumber(ui->cmbSilentReboot));
-    s.setAutoTimeSync(ui->cbAutoTimeSync->isChecked());
-    s.setAutoTimeSyncTime(ui->teAutoTimeSync->time().hour() * 60 + ui->teAutoTimeSync->time().minute());
-    s.setMergeReceiptItems(currentKeyNumber(ui->cmbMergeReceiptItems));
-    s.setTimeZone(currentKeyNumber(ui->cmbTimeZone));
-    s.setUseCommodityNameForAdvance(ui->cbUseCommodityNameForAdvance->isChecked());
-    return s;
-}
-
-Json::Value ZorvSettingsDialog::collectedJson() const
-{
-    if (!m_listsLoaded)
-        return m_shownJson;
-    return settingsWithChanges(m_shownJson, m_shownSettings, collectSettings());
-}
-
-Settings ZorvSettingsDialog::formSettings() const
-{
-    return Settings(collectedJson());
-}
-
-bool ZorvSettingsDialog::writeUnconfirmed(const Json::Value &settings)
-{
-    QString why;
-    if (m_held.write(settings, HeldSettings::Write::Unconfirmed, &why))
-        return true;
-    showFailure(why);
-    return false;
-}
-
-bool ZorvSettingsDialog::mayWrite()
-{
-    QString why;
-    if (m_held.aboutToWrite(HeldSettings::Write::Unconfirmed, &why))
-        return true;
-    showFailure(why);
-    return false;
-}
-
-void ZorvSettingsDialog::selectItem(QComboBox *combo, const QString &key)
-{
-    const int index = combo->findData(key);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-    else
-        combo->setEditText(key); // no effect unless the combo accepts typed text
-}
-
-void ZorvSettingsDialog::showItem(QComboBox *combo, const QString &key)
-{
-    // A list that could not be read stays empty.
-    if (combo->count() > 0)
-        addMissingItem(combo, key);
-    selectItem(combo, key);
-}
-
-void ZorvSettingsDialog::addMissingItem(QComboBox *combo, const QString &key)
-{
-    // An empty text is no value (a USB path never chosen); a combo that takes typed text shows
-    // the value as its text instead.
-    if (combo->findData(key) < 0 && !combo->isEditable() && !key.isEmpty())
-        combo->addItem(key, key);
-}
-
-int ZorvSettingsDialog::currentKeyNumber(const QComboBox *combo)
-{
-    bool ok = false;
-    const int value = combo->currentData().toString().toInt(&ok);
-    return ok ? value : 0;
-}
-
-QString ZorvSettingsDialog::collectedComFile() const
-{
-    const QComboBox *combo = ui->cmbComFile;
-    const int index = combo->currentIndex();
-    if (index >= 0 && combo->currentText() == combo->itemText(index))
-        return combo->itemData(index).toString();
-    return combo->currentText();
-}
-
-// ---- Widget rules --------------------------------------------------------------------------
-
-void ZorvSettingsDialog::on_cmbPort_currentIndexChanged(int index)
-{
-    bool ok = false;
-    int kind = ui->cmbPort->itemData(index).toString().toInt(&ok);
-    if (!ok)
-        kind = 0;
-    ui->cmbBaudrate->setEnabled(kind == 0);
-    ui->cmbComFile->setEnabled(kind == 0);
-    ui->cmbUsbDevicePath->setEnabled(kind == 1);
-    ui->leIPAddress->setEnabled(kind == 2);
-    ui->spinIPPort->setEnabled(kind == 2);
-    ui->leMACAddress->setEnabled(kind == 3);
-}
-
-void ZorvSettingsDialog::on_cbUseDocumentsJournal_toggled(bool checked)
-{
-    setDocumentsJournalEnabled(checked);
-}
-
-void ZorvSettingsDialog::on_cbAutoTimeSync_toggled(bool checked)
-{
-    setTimeSyncEnabled(checked);
-}
-
-void ZorvSettingsDialog::on_cmbComFile_currentIndexChanged(int index)
-{
-    m_rememberedSerialPort = ui->cmbComFile->itemData(index);
-}
-
-void ZorvSettingsDialog::setDocumentsJournalEnabled(bool enabled)
-{
-    ui->leDocumentsJournalPath->setEnabled(enabled);
-    ui->btnDocJournalPathOpenDialog->setEnabled(enabled);
-}
-
-void ZorvSettingsDialog::setTimeSyncEnabled(bool enabled)
-{
-    ui->teAutoTimeSync->setEnabled(enabled);
-    ui->lbAutoTimeSync->setEnabled(enabled);
-}
-
-void ZorvSettingsDialog::on_btnDocJournalPathOpenDialog_clicked()
-{
-    try {
-        const QString path = QFileDialog::getSaveFileName(
-            this, tr("Сохранять документы в БД"), QString(),
-            tr("Файлы БД (*.db *.sdb *.sqlite *.db3 *.s3db *.sqlite3 *.sl3 *.db2 *.s2db *.sqlite2 *.sl);;Все файлы (*.*)"),
-            nullptr, QFileDialog::DontConfirmOverwrite);
-        if (!path.isEmpty())
-            ui->leDocumentsJournalPath->setText(path);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
-}
-
-void ZorvSettingsDialog::on_btnScriptsPathOpenDialog_clicked()
-{
-    try {
-        const QString path = QFileDialog::getExistingDirectory(this, tr("Открыть каталог скриптов"), QString(),
-                                                               QFileDialog::ShowDirsOnly);
-        if (!path.isEmpty())
-            ui->leScriptsPath->setText(path);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
 }
 
 // ---- Loading -------------------------------------------------------------------------------
@@ -404,6 +196,7 @@ void ZorvSettingsDialog::showLists(const QString &os, const QString &models, con
                                    const QString &coms, const QString &usbs, const QString &brs, const QString &ofds,
                                    const QString &reboot, const QString &receiptItems, const QString &timeZones)
 {
+    const FormFilling filling(*this);
     fillList(ui->cmbModel, models);
     fillList(ui->cmbBaudrate, brs);
     fillList(ui->cmbComFile, coms);
@@ -425,9 +218,7 @@ void ZorvSettingsDialog::showLists(const QString &os, const QString &models, con
 
     ui->cmbComFile->setEditable(os == QLatin1String("linux"));
 
-    const bool singleUsb = ui->cmbUsbDevicePath->count() == 1;
-    ui->lbUsbDevicePath->setVisible(!singleUsb);
-    ui->cmbUsbDevicePath->setVisible(!singleUsb);
+    showUsbRow();
 }
 
 void ZorvSettingsDialog::fillList(QComboBox *combo, const QString &list)
@@ -482,10 +273,11 @@ void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
     // kept by an earlier refresh: that is what the form holds and what must survive.
     const QString kept =
         ui->cmbComFile->isEditable() ? collectedComFile() : m_rememberedSerialPort.toString();
+    const FormFilling filling(*this);
     fillList(ui->cmbComFile, list);
     // A port no longer plugged in stays what the form shows and ОК writes.
     addMissingItem(ui->cmbComFile, kept);
-    selectItem(ui->cmbComFile, kept);
+    selectShown(ui->cmbComFile, kept);
 }
 
 bool ZorvSettingsDialog::nativeEvent(const QByteArray &eventType, void *message, platform::NativeEventResult *result)

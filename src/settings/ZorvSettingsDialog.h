@@ -115,8 +115,19 @@ private:
     // A value read from the settings: as selectItem, but a list that does not hold it gets it
     // as an item of its own, so that the form shows what ОК writes.
     static void showItem(QComboBox *combo, const QString &key);
+    // As selectItem, but no value in a list that takes no typed text and lacks it is no item.
+    static void selectShown(QComboBox *combo, const QString &key);
     // Gives a list that takes no typed text the key as an item of its own, where it lacks it.
     static void addMissingItem(QComboBox *combo, const QString &key);
+    // A value the search found: shown as a value read is; an empty one leaves the combo as it is.
+    static void takeItem(QComboBox *combo, const QString &key);
+    // The fields of keys are written as the form shows them now, until the user changes them.
+    void takeAsShown(const QStringList &keys);
+    // The USB row shows unless the USB list holds exactly one item.
+    void showUsbRow();
+    // The result line clears when the user changes the model or the channel.
+    void watchChannelFields();
+    void onChannelFieldChanged();
     // The current item's key as a number, 0 for no item or a key that is not a number.
     static int currentKeyNumber(const QComboBox *combo);
     QString collectedComFile() const;
@@ -168,6 +179,15 @@ private:
     Settings m_shownSettings;
     Json::Value m_loadingJson; // the settings of the load last started
     bool m_listsLoaded = false;
+    // While the dialog itself puts values into the form: no change then is the user's.
+    int m_fillingForm = 0;
+    struct FormFilling {
+        explicit FormFilling(ZorvSettingsDialog &dialog) : filling(dialog.m_fillingForm) { ++filling; }
+        ~FormFilling() { --filling; }
+        FormFilling(const FormFilling &) = delete;
+        FormFilling &operator=(const FormFilling &) = delete;
+        int &filling;
+    };
     bool m_refreshPending = false; // the serial port list is being read again
     bool m_refreshAgain = false;   // and a device came or went meanwhile
     QString m_loadingServerAddr; // the server of the load last started

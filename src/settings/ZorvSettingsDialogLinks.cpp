@@ -7,6 +7,7 @@
 #include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
 #include "platform/BusyCursor.h"
+#include "search/PortKeys.h"
 #include "search/SearchThreads.h"
 #include "search/ZorvSearchDialog.h"
 
@@ -122,21 +123,29 @@ void ZorvSettingsDialog::openSearch()
 
 void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
 {
-    selectItem(ui->cmbModel, found.value(Key::Model));
+    // Every field the result fills is written as the form then shows it, also where it shows
+    // what it showed before: the settings read may hold another value behind the same item.
+    QStringList taken{Key::Model};
+    takeItem(ui->cmbModel, found.value(Key::Model));
     const QString port = found.value(Key::Port);
-    if (port == QLatin1String("0")) {
-        selectItem(ui->cmbPort, port);
-        selectItem(ui->cmbComFile, found.value(Key::ComFile));
-        selectItem(ui->cmbBaudrate, found.value(Key::BaudRate));
-    } else if (port == QLatin1String("1")) {
-        selectItem(ui->cmbPort, port);
-        selectItem(ui->cmbUsbDevicePath, found.value(Key::UsbDevicePath));
-        selectItem(ui->cmbBaudrate, found.value(Key::BaudRate));
-    } else if (port == QLatin1String("2")) {
-        selectItem(ui->cmbPort, port);
+    if (port == PortKey::Serial) {
+        takeItem(ui->cmbPort, port);
+        takeItem(ui->cmbComFile, found.value(Key::ComFile));
+        takeItem(ui->cmbBaudrate, found.value(Key::BaudRate));
+        taken << Key::Port << Key::ComFile << Key::BaudRate;
+    } else if (port == PortKey::Usb) {
+        takeItem(ui->cmbPort, port);
+        takeItem(ui->cmbUsbDevicePath, found.value(Key::UsbDevicePath));
+        takeItem(ui->cmbBaudrate, found.value(Key::BaudRate));
+        showUsbRow();
+        taken << Key::Port << Key::UsbDevicePath << Key::BaudRate;
+    } else if (port == PortKey::Tcp) {
+        takeItem(ui->cmbPort, port);
         ui->leIPAddress->setText(found.value(Key::IPAddress));
         ui->spinIPPort->setValue(static_cast<int>(qMin(found.value(Key::IPPort).toUInt(), 65535u)));
+        taken << Key::Port << Key::IPAddress << Key::IPPort;
     }
+    takeAsShown(taken);
 }
 
 void ZorvSettingsDialog::on_pbtnAbout_clicked()

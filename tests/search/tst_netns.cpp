@@ -5,6 +5,7 @@
 
 #include "search/NetworkScan.h"
 #include "search/SearchRoutine.h"
+#include "search/SearchThreads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -253,6 +254,7 @@ void TestNetworkNamespace::inNamespace()
     QStringList found;
     connect(&routine, &SearchRoutine::found, this, [&found](int, const QString &info) { found << info; });
     routine.run();
+    waitForSearchThreads(); // lines told on this, the GUI, thread are written on the search's pool
 
     QCOMPARE(found, (QStringList{"ЗОРВ-Ф 01, №7, версия: 1.0, ФИСК.", "ЗОРВ-Ф 02, №7, версия: 1.0, ФИСК."}));
     const QStringList log = searchLog();

@@ -3,7 +3,9 @@
 #include "SearchTestSupport.h"
 #include "support/SimWorld.h"
 
+#include "search/SearchLog.h"
 #include "search/SearchRoutine.h"
+#include "search/SearchThreads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,11 +108,12 @@ public:
     SettingsMap lastSettings;
 };
 
-// Runs a routine to its end on this thread; signals arrive directly.
+// Runs a routine to its end on this thread; signals arrive directly. This being the GUI
+// thread, its log lines are written on the search's pool: they are all in once that is idle.
 void runRoutine(SearchRoutine &routine)
 {
-    routine.setAutoDelete(false);
     routine.run();
+    waitForSearchThreads();
 }
 
 } // namespace
@@ -144,6 +147,9 @@ private slots:
     void searchGoesThroughTheRemoteServer();
     void tcpProbesEveryReply();
     void tcpCancelDuringScanProbesNothing();
+    void routineIsDeletedOnItsOwnThread_data();
+    void routineIsDeletedOnItsOwnThread();
+    void logLinesAreWrittenOffTheGuiThreadInOrder();
 
 private:
     std::unique_ptr<SimWorld> m_sim;
@@ -519,6 +525,63 @@ void TestSearchRoutine::tcpCancelDuringScanProbesNothing()
     QVERIFY(recorder.iterations.isEmpty());
     QVERIFY(callsOf("libzorv_open", m_sim->handleId()).isEmpty());
     QCOMPARE(recorder.events.last(), QStringLiteral("finished 0"));
+}
+
+void TestSearchRoutine::routineIsDeletedOnItsOwnThread_data()
+{
+    QTest::addColumn<bool>("eventLoop"); // the GUI thread's loop runs, else only the way out's wait
+    QTest::newRow("by the event loop") << true;
+    QTest::newRow("by the wait of the way out") << false;
+}
+
+void TestSearchRoutine::routineIsDeletedOnItsOwnThread()
+{
+    QFETCH(bool, eventLoop);
+    m_sim = std::make_unique<SimWorld>(world({"115200"}, {"61"}, {}));
+    auto *routine = new SearchRoutine(0, serialRow("/dev/ttyS0"), QString());
+    QPointer<SearchRoutine> alive(routine);
+    QThread *deletedOn = nullptr;
+    bool finished = false;
+    connect(routine, &QObject::destroyed, this, [&deletedOn] { deletedOn = QThread::currentThread(); },
+            Qt::DirectConnection);
+    connect(routine, &SearchRoutine::finished, this, [&finished] { finished = true; });
+    startSearchRoutine(searchThreadPool(), routine);
+    if (eventLoop) {
+        QTRY_VERIFY(!alive);
+        QVERIFY(finished); // its last signal came before it went
+    } else {
+        waitForSearchThreads();
+        QVERIFY(!alive);
+    }
+    QCOMPARE(deletedOn, QThread::currentThread());
+}
+
+void TestSearchRoutine::logLinesAreWrittenOffTheGuiThreadInOrder()
+{
+    m_sim = std::make_unique<SimWorld>();
+    zorvsim_clear_log();
+    zorvsim_set_trace_threads(1);
+    const QString gui = QStringLiteral(" [thread %1]").arg(zorvsim_current_thread());
+    // Told from the GUI thread and from a routine's thread by turns.
+    const auto fromPool = [](const QString &text) {
+        QThreadPool pool;
+        pool.start([text] { logProgress(text); });
+        pool.waitForDone();
+    };
+    logFailure(QStringLiteral("первая"));
+    logProgress(QStringLiteral("вторая"));
+    fromPool(QStringLiteral("третья"));
+    logFailure(QStringLiteral("четвёртая"));
+    fromPool(QStringLiteral("пятая"));
+    waitForSearchThreads();
+
+    QCOMPARE(searchLog(), (QStringList{"0 [ПОИСК] первая", "2 [ПОИСК] вторая", "2 [ПОИСК] третья",
+                                       "0 [ПОИСК] четвёртая", "2 [ПОИСК] пятая"}));
+    const QStringList writes = callsOf(QStringLiteral("libzorv_log_write"), -1);
+    QCOMPARE(writes.size(), 5);
+    for (const QString &line : writes)
+        QVERIFY2(!line.endsWith(gui), qPrintable(line));
+    zorvsim_set_trace_threads(0);
 }
 
 QTEST_GUILESS_MAIN(TestSearchRoutine)

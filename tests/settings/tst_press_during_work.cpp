@@ -198,7 +198,9 @@ void TestPressDuringWork::pressWaitsForTheRunningSequence()
     });
     // The work, the press and whatever the press started have all ended.
     QTRY_VERIFY_WITH_TIMEOUT(at.pressed && !d.executor.isBusy(), 10000);
-    d.executor.waitUntilIdle();
+    // A result handled in the wait may hand over more work (the refresh that a device change
+    // during a load asked for): idle is when nothing is left after the handling, as presses see it.
+    PressQueue::waitForHandle(d.executor);
     const QStringList calls = sequenceCalls(sim);
     zorvsim_set_delay("libzorv_util_mapping", 0);
     zorvsim_set_delay("libzorv_open", 0);
@@ -283,7 +285,7 @@ void TestPressDuringWork::secondPressOfTheSameButtonIsIgnored()
     QTimer::singleShot(200, d.dialog, press);
     d.get<QPushButton>("pbtnCheckConnection")->click();
     QTRY_VERIFY_WITH_TIMEOUT(pressed == 2 && !d.executor.isBusy(), 10000);
-    d.executor.waitUntilIdle();
+    PressQueue::waitForHandle(d.executor);
     zorvsim_set_delay("libzorv_open", 0);
 
     QCOMPARE(sequenceCalls(sim), check + after);
@@ -338,7 +340,7 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
     int code = -1;
     QObject::connect(d.dialog, &QDialog::finished, d.dialog, [&code](int c) { code = c; });
     QTRY_VERIFY_WITH_TIMEOUT(ModalDriver::allActionsRun() && !d.executor.isBusy(), 10000);
-    d.executor.waitUntilIdle();
+    PressQueue::waitForHandle(d.executor);
     zorvsim_set_delay("libzorv_util_mapping", 0);
 
     // The load asked for no list after the stop but the one in flight, which was waited for.
@@ -398,7 +400,7 @@ void TestPressDuringWork::pressAfterAWayOutDoesNothing()
         d.get<QPushButton>("pbtnCancel")->click();
     });
     QTRY_VERIFY_WITH_TIMEOUT(code != -1 && !d.executor.isBusy(), 10000);
-    d.executor.waitUntilIdle();
+    PressQueue::waitForHandle(d.executor);
     zorvsim_set_delay("libzorv_util_mapping", 0);
 
     QVERIFY(pressedDuringTheWayOut);
