@@ -8,6 +8,7 @@
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
 #include "platform/QtCompat.h"
+#include "platform/WindowKeyboard.h"
 #include "platform/WindowPlacement.h"
 #include "search/SearchThreads.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -134,6 +135,7 @@ int showProperties(void *handle, int mode, void *parent)
         const QtRussianTranslation translation;
         const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(executor, dialogParent);
         keepWhenParentGoes(dialog, dialogParent);
+        keyboard::serveKeyboardUse(dialog);
         setIcon(dialog);
         centre(dialog, foreignParent.get(), dialogParent);
         const int code = dialog->exec();
