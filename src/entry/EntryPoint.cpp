@@ -7,6 +7,7 @@
 #include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/OtherQt.h"
 #include "platform/QtCompat.h"
 #include "platform/WindowKeyboard.h"
 #include "platform/WindowPlacement.h"
@@ -73,6 +74,13 @@ bool initialisePlugin()
 int refuse(const char *reason)
 {
     std::fprintf(stderr, "%s: %s\n", libraryName, reason);
+    return -1;
+}
+
+int refuseOtherQt(const char *neededLibrary)
+{
+    std::fprintf(stderr, "%s: this library is built for Qt %d and the process runs Qt %d: load %s instead\n",
+                 libraryName, QT_VERSION_MAJOR, QT_VERSION_MAJOR == 5 ? 6 : 5, neededLibrary);
     return -1;
 }
 
@@ -158,6 +166,9 @@ extern "C" int libzorv_gui_show_properties(void *handle, int mode, void *parent,
 {
     if (!handle)
         return -1;
+    // Before anything of Qt runs: in a process of the other Qt, ours would be a second one.
+    if (const char *needed = platform::libraryForOtherQt())
+        return refuseOtherQt(needed);
     // No exception may cross into a C host.
     try {
         addLibraryPaths(libraryPaths);
