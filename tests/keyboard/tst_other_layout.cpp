@@ -2,6 +2,8 @@
 // between a Latin and the Russian layout: the key is the physical one that carries the letter.
 #include "about/DialogAbout.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
+#include "params/ParamsDialogTest.h"
+#include "params/ZorvParamsDialog.h"
 #include "platform/WindowKeyboard.h"
 #include "settings/SettingsDialogTest.h"
 #include "support/KeyPresses.h"
@@ -68,6 +70,7 @@ private slots:
     void propertiesDialog();
     void insertDialogAndAbout_data();
     void insertDialogAndAbout();
+    void parametersDialog();
 };
 
 void TestOtherLayout::cleanup()
@@ -167,6 +170,26 @@ void TestOtherLayout::insertDialogAndAbout()
     pressWithAlt({key, text, scanCode});
     QCOMPARE(focusName(), to);
     QCOMPARE(fieldTexts(dialog.get()), before);
+}
+
+// The parameters window's buttons: Alt+Q under a Latin layout is Вы&йти без сохранения.
+void TestOtherLayout::parametersDialog()
+{
+    ConnectedDevice device;
+    ZorvParamsDialog dialog(device.executor());
+    keyboard::serveKeyboardUse(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(mappingArrived(&dialog));
+    auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("leFilter"));
+    QVERIFY(filter);
+    filter->setFocus();
+
+    pressWithAlt({Qt::Key_Q, QStringLiteral("q"), 24});
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(filter->text(), QString());
 }
 
 QTEST_MAIN(TestOtherLayout)
