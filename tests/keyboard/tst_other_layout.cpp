@@ -5,11 +5,16 @@
 #include "params/ParamsDialogTest.h"
 #include "params/ZorvParamsDialog.h"
 #include "platform/WindowKeyboard.h"
+#include "search/SearchTestSupport.h"
+#include "search/SearchThreads.h"
+#include "search/ZorvSearchDialog.h"
 #include "settings/SettingsDialogTest.h"
 #include "support/KeyPresses.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -71,6 +76,7 @@ private slots:
     void insertDialogAndAbout_data();
     void insertDialogAndAbout();
     void parametersDialog();
+    void searchDialog();
 };
 
 void TestOtherLayout::cleanup()
@@ -190,6 +196,40 @@ void TestOtherLayout::parametersDialog()
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(filter->text(), QString());
+}
+
+// The search window under a Latin layout: Alt+G is &Поиск, Alt+D is &Выбрать.
+void TestOtherLayout::searchDialog()
+{
+    SimWorld sim(QStringLiteral(R"({"lists": {
+        "BaudRate": [{"key": "57600", "description": "57600"}], "AutoModels": [{"key": "62", "description": "62"}],
+        "Port": [{"key": "0", "description": "0"}], "UsbDevicePath": [],
+        "ExistedComFiles": [{"key": "/dev/ttyS0", "description": "COM3"}]},
+      "serialPorts": [{"name": "/dev/ttyS0", "state": "free"}],
+      "devices": [{"model": 62, "name": "ЗОРВ-Ф 02", "serial": "42", "version": "3.0", "fiscal": false,
+                   "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600}}]})"));
+    SearchTest::SilentPort silent;
+    ZorvSearchDialog dialog(SearchChannels::read(QString()), QString(), nullptr);
+    dialog.setScanTargets(silent.source());
+    keyboard::serveKeyboardUse(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(focusName(), QStringLiteral("twPorts"));
+
+    pressWithAlt({Qt::Key_G, QStringLiteral("g"), 42});
+    QVERIFY(SearchTest::waitIdle(dialog));
+    auto *found = dialog.findChild<QTableWidget *>(QStringLiteral("twResult"));
+    QTRY_COMPARE(found->rowCount(), 1);
+    // The device found made current, as the arrows in the results do.
+    found->setFocus(Qt::TabFocusReason);
+    found->setCurrentCell(0, 0);
+    QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("pbtnOk"))->isEnabled());
+    pressWithAlt({Qt::Key_D, QStringLiteral("d"), 40});
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.selectedSettings().value(QStringLiteral("ComFile")), QStringLiteral("/dev/ttyS0"));
+    QVERIFY(searchThreadPool().waitForDone(20000));
 }
 
 QTEST_MAIN(TestOtherLayout)
