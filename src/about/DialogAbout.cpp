@@ -2,6 +2,7 @@
 #include "DialogAbout.h"
 
 #include "about/LibraryTable.h"
+#include "about/LinkTreeAccessible.h"
 #include "about/NoFocusItemDelegate.h"
 
 #include "ui_DialogAbout.h"
@@ -34,7 +35,7 @@ QString nameAndVersion(const QString &name, const QString &ver)
     return ver.isEmpty() ? name : name + QLatin1Char('\n') + ver;
 }
 
-constexpr int LinkRole = Qt::UserRole;
+using about::LinkRole;
 
 // The cell carries the text itself, so that a screen reader reads it; the address is its
 // description and what activating it (a click, Enter) opens.
@@ -80,6 +81,8 @@ DialogAbout::DialogAbout(const QString &driverVersion, QWidget *parent)
     keyboard::useCyrillicOk(ui->bbox);
     // Enter on a link opens it; the window stays.
     keyboard::keepEnterInField(ui->tree_license);
+    // A screen reader presses a link cell as Enter does.
+    about::speakCellsAsLinks(ui->tree_license);
     setPictures();
     ui->header_container->setStyleSheet(tr("#header_container{background-color: rgb(255, 255, 255);}"));
     setDriverName(tr("ТАРВИ. Драйвер ККТ"), driverVersion);

@@ -7,7 +7,9 @@
 #include "entry/QtRussianTranslation.h"
 #include "platform/ForeignParentWidget.h"
 #include "platform/Hosting.h"
+#include "platform/OtherQt.h"
 #include "platform/QtCompat.h"
+#include "platform/WindowKeyboard.h"
 #include "platform/WindowPlacement.h"
 #include "search/SearchThreads.h"
 #include "settings/ZorvSettingsDialog.h"
@@ -75,6 +77,13 @@ int refuse(const char *reason)
     return -1;
 }
 
+int refuseOtherQt(const char *neededLibrary)
+{
+    std::fprintf(stderr, "%s: this library is built for Qt %d and the process runs Qt %d: load %s instead\n",
+                 libraryName, QT_VERSION_MAJOR, QT_VERSION_MAJOR == 5 ? 6 : 5, neededLibrary);
+    return -1;
+}
+
 // The windows of the library's own application show the logo, a host's keep the host's icon;
 // the dialogs opened from this one take it from their parent.
 void setIcon(QWidget *dialog)
@@ -134,6 +143,7 @@ int showProperties(void *handle, int mode, void *parent)
         const QtRussianTranslation translation;
         const QPointer<ZorvSettingsDialog> dialog = new ZorvSettingsDialog(executor, dialogParent);
         keepWhenParentGoes(dialog, dialogParent);
+        keyboard::serveKeyboardUse(dialog);
         setIcon(dialog);
         centre(dialog, foreignParent.get(), dialogParent);
         const int code = dialog->exec();
@@ -156,6 +166,9 @@ extern "C" int libzorv_gui_show_properties(void *handle, int mode, void *parent,
 {
     if (!handle)
         return -1;
+    // Before anything of Qt runs: in a process of the other Qt, ours would be a second one.
+    if (const char *needed = platform::libraryForOtherQt())
+        return refuseOtherQt(needed);
     // No exception may cross into a C host.
     try {
         addLibraryPaths(libraryPaths);

@@ -48,6 +48,9 @@ private slots:
     void cleanup();
     void tabReachesTheLinksTheTableAndOk();
     void screenReaderReadsEveryCell();
+    void screenReaderPressesLinkCells_data();
+    void screenReaderPressesLinkCells();
+    void screenReaderFollowsTheCurrentCell();
 
 private:
     Browser m_browser;
@@ -127,6 +130,73 @@ void TestAboutKeyboard::screenReaderReadsEveryCell()
         QCOMPARE(name->text(QAccessible::Description), libraries[row].homePage);
         QCOMPARE(licence->text(QAccessible::Description), libraries[row].licenceAddress);
     }
+    dialog.reject();
+}
+
+void TestAboutKeyboard::screenReaderPressesLinkCells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("opens"); // "home", "licence" or "" for a cell that is no link
+
+    QTest::newRow("Qt's name") << 0 << 0 << "home";
+    QTest::newRow("libcsv's licence") << 1 << 2 << "licence";
+    QTest::newRow("the driver core's name") << 4 << 0 << "home";
+    QTest::newRow("a version, no link") << 2 << 1 << "";
+}
+
+// The press a screen reader offers on a link cell opens the link, as Enter does; the window stays.
+void TestAboutKeyboard::screenReaderPressesLinkCells()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, opens);
+
+    DialogAbout dialog(QStringLiteral("1.0"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree_license"));
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(tree)->tableInterface();
+    QVERIFY(table);
+    QAccessibleInterface *cell = table->cellAt(row, column);
+    QVERIFY(cell);
+    QAccessibleActionInterface *actions = cell->actionInterface();
+    QVERIFY(actions);
+    const LibraryRecord library = libraryTable(QStringLiteral("1.0")).at(row);
+    if (opens.isEmpty()) {
+        QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(!cell->state().linked);
+        return;
+    }
+    QVERIFY(cell->state().linked);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    const QString address = opens == QLatin1String("home") ? library.homePage : library.licenceAddress;
+    QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(address)});
+    QVERIFY(dialog.isVisible());
+    // The cell pressed is the current one, as after the arrows and Enter.
+    QCOMPARE(tree->currentIndex().row(), row);
+    QCOMPARE(tree->currentIndex().column(), column);
+    dialog.reject();
+}
+
+// The cell the arrows move to is the one the screen reader is told has the focus.
+void TestAboutKeyboard::screenReaderFollowsTheCurrentCell()
+{
+    DialogAbout dialog(QStringLiteral("1.0"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(tabTo(QStringLiteral("tree_license")));
+    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree_license"));
+    tree->setCurrentItem(tree->topLevelItem(0), 0);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(tree)->focusChild();
+    QVERIFY(focused);
+    QCOMPARE(focused->text(QAccessible::Name), libraryTable(QStringLiteral("1.0")).at(1).version);
+    QVERIFY(focused->state().focused);
+    QCOMPARE(focused->tableCellInterface()->rowIndex(), 1);
+    QCOMPARE(focused->tableCellInterface()->columnIndex(), 1);
     dialog.reject();
 }
 

@@ -7,6 +7,7 @@
 #include "support/SimWorld.h"
 
 #include <QtTest>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,6 +31,7 @@ private slots:
     void parentDeletedWhileUp();
     void settingsNotPutBackReturnsMinusOne();
     void searchLeftRunningHasEndedWhenTheCallReturns();
+    void latinLayoutMnemonicsWhileUpOnly();
 };
 
 void TestEntryPoint::cleanup()
@@ -260,6 +262,33 @@ void TestEntryPoint::searchLeftRunningHasEndedWhenTheCallReturns()
     QCOMPARE(stillRunning, 0);
     QCOMPARE(liveHandles, 1); // the host's own
     QCOMPARE(SimWorld::openConnections(), 0);
+}
+
+// Under a Latin layout Alt+V is the dialog's Alt+М while it is up; the host's own field gets the
+// key as Qt gives it, before and after.
+void TestEntryPoint::latinLayoutMnemonicsWhileUpOnly()
+{
+    SimWorld world;
+    QLineEdit host;
+    host.show();
+    QString focusAfter;
+    QString pathAfter;
+    ModalDriver::whenModal([&](QWidget *dialog) {
+        auto *path = dialog->findChild<QLineEdit *>(QStringLiteral("leScriptsPath"));
+        path->setText(QStringLiteral("/opt/s"));
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key_V, Qt::AltModifier);
+        focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        pathAfter = path->text();
+        ModalDriver::clickButton(QStringLiteral("pbtnCancel"))(dialog);
+    });
+    QCOMPARE(libzorv_gui_show_properties(world.handle(), 1, &host, nullptr), 1);
+    QCOMPARE(focusAfter, QStringLiteral("cmbModel"));
+    QCOMPARE(pathAfter, QStringLiteral("/opt/s"));
+    QApplication::setActiveWindow(&host);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QTest::keyClick(&host, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(host.text(), QStringLiteral("v"));
 }
 
 QTEST_MAIN(TestEntryPoint)
