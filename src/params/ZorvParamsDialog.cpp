@@ -5,6 +5,7 @@
 #include "driver/DriverException.h"
 #include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
+#include "params/LeaveQuestion.h"
 #include "params/ParamsFiles.h"
 #include "params/ParamsImport.h"
 #include "params/ParamsMessages.h"
@@ -18,7 +19,9 @@
 #include "platform/KeyboardUse.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -91,7 +94,8 @@ void ZorvParamsDialog::setupTree()
 {
     ui->treeParams->setModel(m_model);
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
-    ui->treeParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // The form's edit triggers start editing only at the user's word (F2, Enter, a double click, a
+    // typed character): moving the current row opens no editor, so arrows never step a value.
     ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
     // Values are read on the executor as rows are shown; the window keeps painting.
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
@@ -272,6 +276,60 @@ void ZorvParamsDialog::saveChanges()
 void ZorvParamsDialog::on_pbtnClose_clicked()
 {
     reject();
+}
+
+void ZorvParamsDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        if (mayLeave())
+            reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ZorvParamsDialog::closeEvent(QCloseEvent *event)
+{
+    if (!isVisible() || mayLeave()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+bool ZorvParamsDialog::mayLeave()
+{
+    if (m_leaveQuestion) {
+        m_leaveQuestion->raise();
+        return false;
+    }
+    try {
+        // A value still in its editor counts: it is committed as the editor loses the focus.
+        QWidget *focus = focusWidget();
+        if (focus && focus != ui->treeParams && ui->treeParams->isAncestorOf(focus))
+            ui->treeParams->setFocus();
+        const int unsaved = m_model->unsavedCount();
+        if (unsaved == 0)
+            return true;
+        const QPointer<QWidget> hadFocus = focusWidget();
+        QMessageBox *question = openLeaveQuestion(this, unsaved);
+        m_leaveQuestion = question;
+        connect(question, &QDialog::finished, this, [this, question, hadFocus] {
+            if (question->clickedButton() == question->button(QMessageBox::Yes)) {
+                reject();
+                return;
+            }
+            // "Нет": the window as it was, the keys where they were.
+            activateWindow();
+            if (hadFocus)
+                hadFocus->setFocus();
+        });
+        // Left otherwise meanwhile (a caller's reject()): the question goes with the window.
+        connect(this, &QDialog::finished, question, &QWidget::close);
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка"), e);
+    }
+    return false;
 }
 
 void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters)

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QtContainerFwd>
 #include <QSet>
 #include <QString>
@@ -20,6 +21,7 @@
 class ExportFile;
 class ParamsModel;
 class QLabel;
+class QMessageBox;
 class ParamsModelItem;
 class ProgressGuard;
 struct ImportChange;
@@ -46,6 +48,10 @@ public:
 protected:
     // Fits the name column whenever the tree's viewport changes size.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape and the window's close button ask before unsaved changes are dropped; reject()
+    // itself (the "Выйти без сохранения" button, a caller) leaves without asking.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_pbtnApply_clicked();
@@ -72,6 +78,8 @@ private:
     void readFirstScreen();
     bool waitForTree();
     void enableDriverWork(bool enabled);
+    // False when the way out waits for the user's answer to the question about unsaved changes.
+    bool mayLeave();
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
     void applyFilter(const QString &wanted);
@@ -115,4 +123,5 @@ private:
     QSet<QString> m_expandedBeforeFilter;
     bool m_filtered = false;
     int m_longestNameWidth = -1;
+    QPointer<QMessageBox> m_leaveQuestion;
 };

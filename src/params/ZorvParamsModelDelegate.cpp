@@ -1,18 +1,20 @@
 #include "ZorvParamsModelDelegate.h"
 
 #include "ColorWidget.h"
+#include "MaskedTyping.h"
 #include "ParamAcceptance.h"
 #include "ParamsMessages.h"
 #include "ParamsModelItem.h"
+#include "RefusalNotice.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <limits>
 
@@ -52,12 +54,47 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     if (maxLength.isValid())
         editor->setMaxLength(static_cast<int>(qBound(qlonglong{0}, maxLength.toLongLong(), qlonglong{std::numeric_limits<int>::max()})));
     const QVariant mask = index.data(MaskRole);
-    if (mask.isValid())
+    if (mask.isValid()) {
         editor->setInputMask(mask.toString());
+        takeTypedLiterals(editor);
+    }
     // Owned by the editor, so that every edit does not leave one behind in the view.
-    if (const auto expression = validatorExpression(index.data(ValidatorRole)))
-        editor->setValidator(new QRegularExpressionValidator(*expression, editor));
+    if (const auto check = textCheckOf(index.data(ValidatorRole)))
+        editor->setValidator(new TextCheckValidator(*check, editor));
     return editor;
+}
+
+// Why the text editor's value cannot be taken as it is; empty when it can.
+QString refusalOf(const QLineEdit *editor)
+{
+    if (editor->hasAcceptableInput())
+        return QString();
+    if (const auto *validator = dynamic_cast<const TextCheckValidator *>(editor->validator())) {
+        const QString why = textCheckRefusal(validator->check(), editor->text());
+        if (!why.isEmpty())
+            return why;
+    }
+    if (!editor->inputMask().isEmpty()) {
+        QLineEdit blank;
+        blank.setInputMask(editor->inputMask());
+        return ZorvParamsModelDelegate::tr("заполнены не все позиции маски \"%1\"").arg(blank.displayText());
+    }
+    return ZorvParamsModelDelegate::tr("значение не принимается");
+}
+
+bool isCommitKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<const QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QWidget *createListEditor(QWidget *parent, const QModelIndex &index)
@@ -183,6 +220,20 @@ void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     if (!value.isValid() || value == editor->property(shownValueProperty))
         return;
     model->setData(index, value, typeOf(index) == ParamType::List ? int(ListKeyRole) : int(Qt::EditRole));
+}
+
+// A text the editor cannot take is not dropped without a word: the editor stays open and says why.
+bool ZorvParamsModelDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    if (edit && isCommitKey(event)) {
+        const QString why = refusalOf(edit);
+        if (!why.isEmpty()) {
+            showRefusal(edit, tr("Значение не принято: %1").arg(why));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void ZorvParamsModelDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
