@@ -105,6 +105,7 @@ void ZorvParamsDialog::setupTree()
     connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
     connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
     ui->treeParams->viewport()->installEventFilter(this);
+    m_leaveQuestion = new LeaveQuestion(this, ui->treeParams, [this] { return m_model->unsavedCount(); });
 }
 
 void ZorvParamsDialog::setupMappingNotice()
@@ -280,52 +281,26 @@ void ZorvParamsDialog::on_pbtnClose_clicked()
 
 void ZorvParamsDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Cancel)) {
-        if (mayLeave())
-            reject();
+    if (!event->matches(QKeySequence::Cancel)) {
+        QDialog::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(event);
+    if (mayLeave())
+        reject();
 }
 
 void ZorvParamsDialog::closeEvent(QCloseEvent *event)
 {
-    if (!isVisible() || mayLeave()) {
+    if (!isVisible() || mayLeave())
         QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
+    else
+        event->ignore();
 }
 
 bool ZorvParamsDialog::mayLeave()
 {
-    if (m_leaveQuestion) {
-        m_leaveQuestion->raise();
-        return false;
-    }
     try {
-        // A value still in its editor counts: it is committed as the editor loses the focus.
-        QWidget *focus = focusWidget();
-        if (focus && focus != ui->treeParams && ui->treeParams->isAncestorOf(focus))
-            ui->treeParams->setFocus();
-        const int unsaved = m_model->unsavedCount();
-        if (unsaved == 0)
-            return true;
-        const QPointer<QWidget> hadFocus = focusWidget();
-        QMessageBox *question = openLeaveQuestion(this, unsaved);
-        m_leaveQuestion = question;
-        connect(question, &QDialog::finished, this, [this, question, hadFocus] {
-            if (question->clickedButton() == question->button(QMessageBox::Yes)) {
-                reject();
-                return;
-            }
-            // "Нет": the window as it was, the keys where they were.
-            activateWindow();
-            if (hadFocus)
-                hadFocus->setFocus();
-        });
-        // Left otherwise meanwhile (a caller's reject()): the question goes with the window.
-        connect(this, &QDialog::finished, question, &QWidget::close);
+        return m_leaveQuestion->mayLeave();
     } catch (const std::exception &e) {
         showFailure(tr("Ошибка"), e);
     }

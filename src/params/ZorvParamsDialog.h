@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
-#include <QPointer>
 #include <QtContainerFwd>
 #include <QSet>
 #include <QString>
@@ -20,8 +19,8 @@
 
 class ExportFile;
 class ParamsModel;
+class LeaveQuestion;
 class QLabel;
-class QMessageBox;
 class ParamsModelItem;
 class ProgressGuard;
 struct ImportChange;
@@ -78,7 +77,7 @@ private:
     void readFirstScreen();
     bool waitForTree();
     void enableDriverWork(bool enabled);
-    // False when the way out waits for the user's answer to the question about unsaved changes.
+    // False while the question about unsaved changes waits for its answer.
     bool mayLeave();
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
@@ -123,5 +122,5 @@ private:
     QSet<QString> m_expandedBeforeFilter;
     bool m_filtered = false;
     int m_longestNameWidth = -1;
-    QPointer<QMessageBox> m_leaveQuestion;
+    LeaveQuestion *m_leaveQuestion = nullptr;
 };

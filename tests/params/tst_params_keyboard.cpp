@@ -31,6 +31,18 @@ void goToShopNumber(QTreeView *view)
     press(Qt::Key_Down);
 }
 
+// Shown and active, the first section open and the tree with the focus.
+bool showOnFirstSection(ZorvParamsDialog *dialog)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowActive(dialog) || !mappingArrived(dialog))
+        return false;
+    QTreeView *view = tree(dialog);
+    view->setFocus();
+    view->expand(view->model()->index(0, 0));
+    return true;
+}
+
 } // namespace
 
 class TestParamsKeyboard : public QObject
@@ -190,12 +202,8 @@ void TestParamsKeyboard::movingOverRowsStepsNoValue()
     QFETCH(int, moveKey);
     ConnectedDevice device;
     ZorvParamsDialog dialog(device.executor());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(showOnFirstSection(&dialog));
     QTreeView *view = tree(&dialog);
-    view->setFocus();
-    view->expand(view->model()->index(0, 0));
     const QModelIndex start = valueIndex(&dialog, from);
     QVERIFY(start.data().isValid());
     for (int number : {ShopNumber, OfdTimeout, ErrorBeep, Rounding, TaxSystem, Email})
@@ -235,12 +243,8 @@ void TestParamsKeyboard::typedCharacterOpensTheEditor()
 {
     ConnectedDevice device;
     ZorvParamsDialog dialog(device.executor());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(showOnFirstSection(&dialog));
     QTreeView *view = tree(&dialog);
-    view->setFocus();
-    view->expand(view->model()->index(0, 0));
     const QModelIndex value = valueIndex(&dialog, OfdTimeout);
     QCOMPARE(value.data().toInt(), 5000);
     view->setCurrentIndex(value);
@@ -263,12 +267,8 @@ void TestParamsKeyboard::toggledCheckBoxShowsAsChanged()
 {
     ConnectedDevice device;
     ZorvParamsDialog dialog(device.executor());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QVERIFY(mappingArrived(&dialog));
+    QVERIFY(showOnFirstSection(&dialog));
     QTreeView *view = tree(&dialog);
-    view->setFocus();
-    view->expand(view->model()->index(0, 0));
     const QModelIndex flag = valueIndex(&dialog, ErrorBeep);
     const QModelIndex number = valueIndex(&dialog, ShopNumber);
     QCOMPARE(flag.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
