@@ -228,10 +228,15 @@ bool ZorvParamsModelDelegate::eventFilter(QObject *object, QEvent *event)
     auto *edit = qobject_cast<QLineEdit *>(object);
     if (edit && isCommitKey(event)) {
         const QString why = refusalOf(edit);
-        if (!why.isEmpty()) {
-            showRefusal(edit, tr("Значение не принято: %1").arg(why));
+        if (why.isEmpty())
+            return QStyledItemDelegate::eventFilter(object, event);
+        // The device's own value, left as it was shown, is no value of the user's to refuse.
+        if (QVariant(edit->text()) == edit->property(shownValueProperty)) {
+            emit closeEditor(edit);
             return true;
         }
+        showRefusal(edit, tr("Значение не принято: %1").arg(why));
+        return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -119,6 +119,8 @@ private slots:
     void int_untouchedValueOutsideTheLimitsStays();
     void string_untouchedTextStays_data();
     void string_untouchedTextStays();
+    void string_untouchedUnfitTextClosesOnEnter_data();
+    void string_untouchedUnfitTextClosesOnEnter();
     void string_ipv4Validator_data();
     void string_ipv4Validator();
     void string_ipv4ThroughTheView();
@@ -316,6 +318,29 @@ void TestParamsDelegate::string_untouchedTextStays()
     // Leaving the cell commits whatever the editor holds, acceptable to its mask or not.
     m_view->setFocus();
     QVERIFY(QTest::qWaitFor([this, row] { return !m_view->indexWidget(cell(static_cast<Row>(row))); }, 2000));
+    QCOMPARE(cell(static_cast<Row>(row)).data().toString(), text);
+    QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
+}
+
+void TestParamsDelegate::string_untouchedUnfitTextClosesOnEnter_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not fitting the mask") << int(Unmasked) << QStringLiteral("ab");
+    QTest::newRow("under a pattern that does not compile") << int(BrokenValidator) << QStringLiteral("a");
+}
+
+// The device's own value that the editor could not take is no refusal of the user's: Enter on the
+// untouched editor closes it without a word and stores nothing.
+void TestParamsDelegate::string_untouchedUnfitTextClosesOnEnter()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    auto *edit = qobject_cast<QLineEdit *>(startEditing(static_cast<Row>(row)));
+    QVERIFY(edit);
+    QVERIFY(!edit->hasAcceptableInput());
+    QVERIFY(commitWithEnter(edit, static_cast<Row>(row)));
+    QVERIFY(!m_view->viewport()->findChild<QLabel *>(QStringLiteral("lblValueRefused")));
     QCOMPARE(cell(static_cast<Row>(row)).data().toString(), text);
     QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
 }
