@@ -8,6 +8,7 @@
 #include "RefusalNotice.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
@@ -80,6 +81,15 @@ QString refusalOf(const QLineEdit *editor)
         return ZorvParamsModelDelegate::tr("заполнены не все позиции маски \"%1\"").arg(blank.displayText());
     }
     return ZorvParamsModelDelegate::tr("значение не принимается");
+}
+
+bool isWithin(const QWidget *widget, const QWidget *ancestor)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == ancestor)
+            return true;
+    }
+    return false;
 }
 
 bool isCommitKey(const QEvent *event)
@@ -219,6 +229,14 @@ void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     const QVariant value = editorValue(editor, index);
     if (!value.isValid() || value == editor->property(shownValueProperty))
         return;
+    // A half-typed number or a text the check refuses never reaches the device; the user learns why.
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        const QString why = refusalOf(edit);
+        if (!why.isEmpty()) {
+            showRefusalAfterClose(edit, tr("Значение не принято: %1").arg(why));
+            return;
+        }
+    }
     model->setData(index, value, typeOf(index) == ParamType::List ? int(ListKeyRole) : int(Qt::EditRole));
 }
 
@@ -226,6 +244,13 @@ void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *
 bool ZorvParamsModelDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(object);
+    // The focus gone elsewhere closes an editor whose text it cannot take without storing it.
+    if (edit && event->type() == QEvent::FocusOut && !isWithin(QApplication::focusWidget(), edit)
+        && QVariant(edit->text()) != edit->property(shownValueProperty)) {
+        const QString why = refusalOf(edit);
+        if (!why.isEmpty())
+            showRefusalAfterClose(edit, tr("Значение не принято: %1").arg(why));
+    }
     if (edit && isCommitKey(event)) {
         const QString why = refusalOf(edit);
         if (why.isEmpty())

@@ -82,6 +82,8 @@ private slots:
     void refusedValueSaysWhy_data();
     void refusedValueSaysWhy();
     void refusalIsToldToAScreenReader();
+    void refusedAsTheEditorClosesSaysWhy_data();
+    void refusedAsTheEditorClosesSaysWhy();
     void patternsReadAsQRegExp_data();
     void patternsReadAsQRegExp();
 };
@@ -196,6 +198,58 @@ void TestParamsValueChecks::refusalIsToldToAScreenReader()
     QVERIFY(editor->accessibleDescription().contains(QStringLiteral("маски")));
     press(Qt::Key_Escape);
     open.dialog.reject();
+}
+
+void TestParamsValueChecks::refusedAsTheEditorClosesSaysWhy_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("phone cut short") << Phone << QStringLiteral("812") << QStringLiteral("маски");
+    QTest::newRow("text the pattern refuses") << Checked << QString() << QStringLiteral("\"^[a-z]+$\"");
+}
+
+// Moving on from an editor that holds what it cannot take stores nothing (no half-typed number
+// reaches the device), and the line under the cell says why until the next key.
+void TestParamsValueChecks::refusedAsTheEditorClosesSaysWhy()
+{
+    QFETCH(int, number);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    OpenDialog open;
+    QVERIFY(open.ready());
+    const QModelIndex value = valueIndex(&open.dialog, number);
+    const QString before = value.data().toString();
+    QLineEdit *editor = open.openEditor(number);
+    QVERIFY(editor);
+    press(Qt::Key_Delete);
+    QTest::keyClicks(editor, typed);
+    const QRect cell = editor->geometry();
+    press(number == Phone ? Qt::Key_Down : Qt::Key_Up);
+
+    QVERIFY(open.editorClosed(number));
+    QVERIFY(tree(&open.dialog)->currentIndex() != value);
+    QCOMPARE(value.data().toString(), before);
+    QVERIFY(!qobject_cast<ParamsModel *>(tree(&open.dialog)->model())->itemFor(value)->changed());
+    QLabel *notice = open.notice();
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains(said), qPrintable(notice->text()));
+    QVERIFY(!notice->geometry().intersects(cell));
+    QCOMPARE(notice->accessibleDescription(), notice->text());
+
+    QCOMPARE(focusName(), QStringLiteral("treeParams"));
+    // The event loop runs between two keys of a user's.
+    QCoreApplication::processEvents();
+    QVERIFY(notice->isVisible());
+    press(Qt::Key_Down);
+    QVERIFY(QTest::qWaitFor([&] { return !open.notice() || !open.notice()->isVisible(); }, 2000));
+    QStringList unexpected;
+    ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
+    QTest::mouseClick(button(&open.dialog, QStringLiteral("pbtnApply")), Qt::LeftButton);
+    QTRY_VERIFY(!open.dialog.isVisible());
+    QCOMPARE(unexpected, QStringList());
+    QCOMPARE(open.device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
 }
 
 void TestParamsValueChecks::patternsReadAsQRegExp_data()
