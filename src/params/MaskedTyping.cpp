@@ -57,9 +57,8 @@ public:
         const bool followsTyping = m_typedTo >= 0 && m_typedTo <= cursor && m_text == m_edit->text()
             && m_cursor == cursor;
         const int from = followsTyping ? m_typedTo : cursor;
-        for (int at = from; at < cursor || (at == cursor && at < literals.size() && !literals.at(at).isNull()); ++at) {
-            if (at >= literals.size() || literals.at(at).isNull())
-                break;
+        // The run of literals from there: those skipped, and those the cursor stands on.
+        for (int at = from; at < literals.size() && !literals.at(at).isNull(); ++at) {
             if (literals.at(at) == text.at(0)) {
                 // Taken as that literal: the cursor stays on the blank it was moved to.
                 m_typedTo = at + 1;
