@@ -21,8 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -94,8 +94,8 @@ void ZorvParamsDialog::setupTree()
 {
     ui->treeParams->setModel(m_model);
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
-    // The form's edit triggers start editing only at the user's word (F2, Enter, a double click, a
-    // typed character): moving the current row opens no editor, so arrows never step a value.
+    // Editing starts at the user's word only (the form's edit triggers, and F2 or Enter below):
+    // a row that becomes current opens no editor, so arrows never step a value.
     ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
     // Values are read on the executor as rows are shown; the window keeps painting.
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
