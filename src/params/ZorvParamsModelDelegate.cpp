@@ -41,8 +41,8 @@ QWidget *createIntEditor(QWidget *parent, const QModelIndex &index)
     const QVariant max = index.data(MaxRole);
     if (max.isValid())
         editor->setMaximum(static_cast<double>(max.toLongLong()));
-    // A number the device holds outside the limits stays reachable: an editor merely passed
-    // through (any focus change opens one) would otherwise commit the limit in its place.
+    // A number the device holds outside the limits stays reachable: an editor opened and left
+    // untouched would otherwise commit the limit in its place.
     const double current = static_cast<double>(index.data(Qt::EditRole).toLongLong());
     editor->setRange(qMin(editor->minimum(), current), qMax(editor->maximum(), current));
     return editor;
@@ -221,7 +221,7 @@ QVariant ZorvParamsModelDelegate::editorValue(QWidget *editor, const QModelIndex
     return QVariant();
 }
 
-// An editor left as it showed the value commits nothing: merely passing over a cell must not
+// An editor left as it showed the value commits nothing: merely opening and leaving it must not
 // store a value reshaped by the editor (a text cut to its length, a shared list description
 // turned into another key) nor ask the change warning again.
 void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
