@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include <limits>
 #include <optional>
@@ -146,13 +144,10 @@ Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bo
     const QVariant mask = item.data(MaskRole);
     if (mask.isValid() && !fitsMask(text, mask.toString()))
         return refused(tr("текст \"%1\" не подходит под маску \"%2\"").arg(text, mask.toString()));
-    const QVariant validator = item.data(ValidatorRole);
-    if (const auto expression = validatorExpression(validator)) {
-        QRegularExpressionValidator check(*expression);
-        QString probe = text;
-        int position = 0;
-        if (check.validate(probe, position) != QValidator::Acceptable)
-            return refused(tr("текст \"%1\" не проходит проверку \"%2\"").arg(text, validator.toString()));
+    if (const auto check = textCheckOf(item.data(ValidatorRole))) {
+        const QString refusal = textCheckRefusal(*check, text);
+        if (!refusal.isEmpty())
+            return refused(refusal);
     }
     return accepted(ValueRole, text);
 }
@@ -188,7 +183,7 @@ IntLimits intEditorLimits(const ParamsModelItem &item)
     return limits;
 }
 
-std::optional<QRegularExpression> validatorExpression(const QVariant &validator)
+std::optional<TextCheck> textCheckOf(const QVariant &validator)
 {
     static const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
     static const QHash<QString, QString> named{
@@ -196,10 +191,31 @@ std::optional<QRegularExpression> validatorExpression(const QVariant &validator)
     if (!validator.isValid())
         return std::nullopt;
     const QString text = validator.toString();
-    QRegularExpression expression(named.value(text, text));
-    if (!expression.isValid())
-        return std::nullopt;
-    return expression;
+    return TextCheck{text, QRegExp(named.value(text, text), Qt::CaseSensitive, QRegExp::RegExp)};
+}
+
+QString textCheckRefusal(const TextCheck &check, const QString &text)
+{
+    if (!check.compiles())
+        return tr("проверка \"%1\" из описания параметров не разбирается (%2), значение не принимается")
+            .arg(check.pattern, check.expression.errorString());
+    if (!check.expression.exactMatch(text))
+        return tr("текст \"%1\" не проходит проверку \"%2\"").arg(text, check.pattern);
+    return QString();
+}
+
+QValidator::State TextCheckValidator::validate(QString &input, int &pos) const
+{
+    if (!m_check.compiles())
+        return Intermediate;
+    // As QRegExp's partial match tells it: a text that may still become a match is under way.
+    const QRegExp &expression = m_check.expression;
+    if (expression.exactMatch(input))
+        return Acceptable;
+    if (expression.matchedLength() == input.size())
+        return Intermediate;
+    pos = input.size();
+    return Invalid;
 }
 
 Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &member)

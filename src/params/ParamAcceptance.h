@@ -2,8 +2,9 @@
 // produced: the rules the editors apply, readable without an editor.
 #pragma once
 
-#include <QRegularExpression>
+#include <QRegExp>
 #include <QString>
+#include <QValidator>
 #include <QVariant>
 
 #include <optional>
@@ -31,10 +32,32 @@ Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &membe
 // Whether the item already holds value under role.
 bool holdsValue(const ParamsModelItem &item, int role, const QVariant &value);
 
-// The expression a text parameter's "validator" names: a known name ("IPv4") or the expression
-// itself; none without a validator or for a pattern that does not compile, which checks nothing
-// (Qt would also warn on every match).
-std::optional<QRegularExpression> validatorExpression(const QVariant &validator);
+// A text parameter's "validator": a known name ("IPv4") or a pattern, read with QRegExp's syntax
+// as the mapping's patterns are written (a{,3}, no possessive x++, no [[:digit:]]).
+struct TextCheck {
+    QString pattern; // as the mapping gives it
+    QRegExp expression;
+
+    bool compiles() const { return expression.isValid(); }
+};
+// None without a validator.
+std::optional<TextCheck> textCheckOf(const QVariant &validator);
+// Why text fails the check, in Russian; empty when it passes. A pattern that does not compile
+// passes nothing, and the reason names it.
+QString textCheckRefusal(const TextCheck &check, const QString &text);
+
+// The editor's side of a check: keys are refused as the pattern's partial match refuses them;
+// with a pattern that does not compile, anything may be typed and nothing is acceptable.
+class TextCheckValidator : public QValidator
+{
+public:
+    TextCheckValidator(const TextCheck &check, QObject *parent) : QValidator(parent), m_check(check) {}
+    State validate(QString &input, int &pos) const override;
+    const TextCheck &check() const { return m_check; }
+
+private:
+    TextCheck m_check;
+};
 
 // The limits of an int editor: 0 to 65535 unless the mapping gives "min" or "max".
 struct IntLimits {

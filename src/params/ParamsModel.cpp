@@ -199,8 +199,9 @@ QVariant ParamsModel::valueData(ParamsModelItem *item, int role) const
             const QRgb rgb = item->data(ValueRole).toUInt();
             return QStringLiteral("R:%1 G:%2 B:%3").arg(qRed(rgb)).arg(qGreen(rgb)).arg(qBlue(rgb));
         }
+        // A check box has no value text; toggled, it says so, in bold as any changed value.
         if (type == ParamType::Bool)
-            return QVariant();
+            return item->unsavedChange() ? QVariant(tr("изменено")) : QVariant();
         // A text as the cell lays it out; editors take the whole one (the edit role).
         return shownValue(item->data(ValueRole));
     case Qt::EditRole:
@@ -256,9 +257,12 @@ bool ParamsModel::setData(const QModelIndex &index, const QVariant &value, int r
         readNow({item});
     if (!item->loaded())
         return false;
-    if (!confirmChange(item, value, role))
+    // A check box's state is kept as the number read from the device (2 or 0), whatever type
+    // the view sends it as, so that toggling back compares equal.
+    const QVariant stored = role == Qt::CheckStateRole ? QVariant(value.toInt()) : value;
+    if (!confirmChange(item, stored, role))
         return false;
-    item->setData(role, value);
+    item->setData(role, stored);
     emit dataChanged(index, index);
     return true;
 }

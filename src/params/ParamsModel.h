@@ -92,6 +92,8 @@ public:
     void resumeReads();
     // After a commit: the item's change is no longer shown as unsaved.
     void markSaved(ParamsModelItem *item);
+    // How many parameters hold a change not yet saved (edited or imported).
+    int unsavedCount() const { return m_root->unsavedCount(); }
 
 signals:
     void busyChanged(bool busy);

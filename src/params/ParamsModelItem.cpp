@@ -191,7 +191,7 @@ void ParamsModelItem::setData(int role, const QVariant &value)
         role = ValueRole;
     if ((role == ValueRole || role == ListKeyRole) && !sameValue(stored(role), value)) {
         m_changed = true;
-        m_unsaved = true;
+        setUnsaved(true);
     }
     store(role, value);
     if (role == TypeRole)
@@ -214,6 +214,19 @@ void ParamsModelItem::setData(int role, const QVariant &value)
     } else if (role == ListKeyRole) {
         store(ValueRole, m_listValues.value(value.toInt()));
     }
+}
+
+void ParamsModelItem::setUnsaved(bool unsaved)
+{
+    if (m_unsaved == unsaved)
+        return;
+    m_unsaved = unsaved;
+    if (!m_isParameter)
+        return;
+    ParamsModelItem *root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    root->m_unsavedCount += unsaved ? 1 : -1;
 }
 
 DeviceRead ParamsModelItem::fetch(libzorv_handle handle, int number, int type)

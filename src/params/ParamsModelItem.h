@@ -88,7 +88,9 @@ public:
 
     // Changed since it was read and not yet committed to the device.
     bool unsavedChange() const { return m_unsaved; }
-    void markSaved() { m_unsaved = false; }
+    void markSaved() { setUnsaved(false); }
+    // On the root: how many parameters of the tree hold an unsaved change, kept as they change.
+    int unsavedCount() const { return m_unsavedCount; }
 
     int type() const { return m_type; }
     int number() const { return m_number; }
@@ -112,6 +114,7 @@ private:
     QVariant stored(int role) const;
     void store(int role, const QVariant &value);
     void applyListKey(unsigned key);
+    void setUnsaved(bool unsaved);
 
     // What the view asks of every row first, together.
     QVector<ParamsModelItem *> m_children;
@@ -126,6 +129,7 @@ private:
     bool m_isLocal = false;
     bool m_unsaved = false;
     bool m_queued = false;
+    int m_unsavedCount = 0;
     int m_initialListKey = 0;
     // A parameter holds a handful of roles: a flat list beats a map in size and speed.
     std::vector<std::pair<int, QVariant>> m_values;

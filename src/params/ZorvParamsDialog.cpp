@@ -5,6 +5,7 @@
 #include "driver/DriverException.h"
 #include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
+#include "params/LeaveQuestion.h"
 #include "params/MappingNotice.h"
 #include "params/MappingReader.h"
 #include "params/ParamsFiles.h"
@@ -21,8 +22,10 @@
 #include "platform/KeyboardUse.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -94,7 +97,8 @@ void ZorvParamsDialog::setupTree()
 {
     ui->treeParams->setModel(m_model);
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
-    ui->treeParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Editing starts at the user's word only (the form's edit triggers, and F2 or Enter below):
+    // a row that becomes current opens no editor, so arrows never step a value.
     ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
     // Values are read on the executor as rows are shown; the window keeps painting.
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
@@ -104,6 +108,7 @@ void ZorvParamsDialog::setupTree()
     connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
     connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
     ui->treeParams->viewport()->installEventFilter(this);
+    m_leaveQuestion = new LeaveQuestion(this, ui->treeParams, [this] { return m_model->unsavedCount(); });
 }
 
 void ZorvParamsDialog::setupMappingNotice()
@@ -283,6 +288,34 @@ void ZorvParamsDialog::saveChanges()
 void ZorvParamsDialog::on_pbtnClose_clicked()
 {
     reject();
+}
+
+void ZorvParamsDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Cancel)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (mayLeave())
+        reject();
+}
+
+void ZorvParamsDialog::closeEvent(QCloseEvent *event)
+{
+    if (!isVisible() || mayLeave())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool ZorvParamsDialog::mayLeave()
+{
+    try {
+        return m_leaveQuestion->mayLeave();
+    } catch (const std::exception &e) {
+        showFailure(tr("Ошибка"), e);
+    }
+    return false;
 }
 
 void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters)

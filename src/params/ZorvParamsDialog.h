@@ -19,6 +19,7 @@
 
 class ExportFile;
 class ParamsModel;
+class LeaveQuestion;
 class QLabel;
 class ParamsModelItem;
 class ProgressGuard;
@@ -46,6 +47,10 @@ public:
 protected:
     // Fits the name column whenever the tree's viewport changes size.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape and the window's close button ask before unsaved changes are dropped; reject()
+    // itself (the "Выйти без сохранения" button, a caller) leaves without asking.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_pbtnApply_clicked();
@@ -73,6 +78,8 @@ private:
     void readFirstScreen();
     bool waitForTree();
     void enableDriverWork(bool enabled);
+    // False while the question about unsaved changes waits for its answer.
+    bool mayLeave();
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
     void applyFilter(const QString &wanted);
@@ -119,4 +126,5 @@ private:
     QSet<QString> m_expandedBeforeFilter;
     bool m_filtered = false;
     int m_longestNameWidth = -1;
+    LeaveQuestion *m_leaveQuestion = nullptr;
 };

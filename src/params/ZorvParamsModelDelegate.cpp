@@ -1,20 +1,23 @@
 #include "ZorvParamsModelDelegate.h"
 
 #include "ColorWidget.h"
+#include "MaskedTyping.h"
 #include "ParamAcceptance.h"
 #include "ParamsMessages.h"
 #include "ParamsModelItem.h"
+#include "RefusalNotice.h"
 #include "cliche/ZorvClicheLineEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <limits>
@@ -41,8 +44,8 @@ QWidget *createIntEditor(QWidget *parent, const QModelIndex &index)
     const QVariant max = index.data(MaxRole);
     if (max.isValid())
         editor->setMaximum(static_cast<double>(max.toLongLong()));
-    // A number the device holds outside the limits stays reachable: an editor merely passed
-    // through (any focus change opens one) would otherwise commit the limit in its place.
+    // A number the device holds outside the limits stays reachable: an editor opened and left
+    // untouched would otherwise commit the limit in its place.
     const double current = static_cast<double>(index.data(Qt::EditRole).toLongLong());
     editor->setRange(qMin(editor->minimum(), current), qMax(editor->maximum(), current));
     return editor;
@@ -55,12 +58,56 @@ QWidget *createStringEditor(QWidget *parent, const QModelIndex &index)
     if (maxLength.isValid())
         editor->setMaxLength(static_cast<int>(qBound(qlonglong{0}, maxLength.toLongLong(), qlonglong{std::numeric_limits<int>::max()})));
     const QVariant mask = index.data(MaskRole);
-    if (mask.isValid())
+    if (mask.isValid()) {
         editor->setInputMask(mask.toString());
+        takeTypedLiterals(editor);
+    }
     // Owned by the editor, so that every edit does not leave one behind in the view.
-    if (const auto expression = validatorExpression(index.data(ValidatorRole)))
-        editor->setValidator(new QRegularExpressionValidator(*expression, editor));
+    if (const auto check = textCheckOf(index.data(ValidatorRole)))
+        editor->setValidator(new TextCheckValidator(*check, editor));
     return editor;
+}
+
+// Why the text editor's value cannot be taken as it is; empty when it can.
+QString refusalOf(const QLineEdit *editor)
+{
+    if (editor->hasAcceptableInput())
+        return QString();
+    if (const auto *validator = dynamic_cast<const TextCheckValidator *>(editor->validator())) {
+        const QString why = textCheckRefusal(validator->check(), editor->text());
+        if (!why.isEmpty())
+            return why;
+    }
+    if (!editor->inputMask().isEmpty()) {
+        QLineEdit blank;
+        blank.setInputMask(editor->inputMask());
+        return ZorvParamsModelDelegate::tr("заполнены не все позиции маски \"%1\"").arg(blank.displayText());
+    }
+    return ZorvParamsModelDelegate::tr("значение не принимается");
+}
+
+bool isWithin(const QWidget *widget, const QWidget *ancestor)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        if (widget == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool isCommitKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<const QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QWidget *createListEditor(QWidget *parent, const QModelIndex &index)
@@ -177,7 +224,7 @@ QVariant ZorvParamsModelDelegate::editorValue(QWidget *editor, const QModelIndex
     return QVariant();
 }
 
-// An editor left as it showed the value commits nothing: merely passing over a cell must not
+// An editor left as it showed the value commits nothing: merely opening and leaving it must not
 // store a value reshaped by the editor (a text cut to its length, a shared list description
 // turned into another key) nor ask the change warning again.
 void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -185,7 +232,41 @@ void ZorvParamsModelDelegate::setModelData(QWidget *editor, QAbstractItemModel *
     const QVariant value = editorValue(editor, index);
     if (!value.isValid() || value == editor->property(shownValueProperty))
         return;
+    // A half-typed number or a text the check refuses never reaches the device; the user learns why.
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        const QString why = refusalOf(edit);
+        if (!why.isEmpty()) {
+            showRefusalAfterClose(edit, tr("Значение не принято: %1").arg(why));
+            return;
+        }
+    }
     model->setData(index, value, typeOf(index) == ParamType::List ? int(ListKeyRole) : int(Qt::EditRole));
+}
+
+// A text the editor cannot take is not dropped without a word: the editor stays open and says why.
+bool ZorvParamsModelDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    // The focus gone elsewhere closes an editor whose text it cannot take without storing it.
+    if (edit && event->type() == QEvent::FocusOut && !isWithin(QApplication::focusWidget(), edit)
+        && QVariant(edit->text()) != edit->property(shownValueProperty)) {
+        const QString why = refusalOf(edit);
+        if (!why.isEmpty())
+            showRefusalAfterClose(edit, tr("Значение не принято: %1").arg(why));
+    }
+    if (edit && isCommitKey(event)) {
+        const QString why = refusalOf(edit);
+        if (why.isEmpty())
+            return QStyledItemDelegate::eventFilter(object, event);
+        // The device's own value, left as it was shown, is no value of the user's to refuse.
+        if (QVariant(edit->text()) == edit->property(shownValueProperty)) {
+            emit closeEditor(edit);
+            return true;
+        }
+        showRefusal(edit, tr("Значение не принято: %1").arg(why));
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void ZorvParamsModelDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const

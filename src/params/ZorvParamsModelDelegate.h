@@ -25,6 +25,9 @@ public slots:
     void cmbEditingFinished(int index);
     void editingFinished();
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     // The value the editor holds, as it goes to the model.
     QVariant editorValue(QWidget *editor, const QModelIndex &index) const;

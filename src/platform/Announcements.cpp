@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QWidget>
 
 namespace announcements {
 
@@ -36,6 +37,16 @@ void announceChanges(QAbstractItemView *view)
                                  announceCell(view, topLeft.sibling(row, column));
                          }
                      });
+}
+
+void announceRefusal(QWidget *field, const QString &why)
+{
+    // Tells a screen reader itself (DescriptionChanged) when one listens.
+    field->setAccessibleDescription(why);
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent alert(field, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 } // namespace announcements

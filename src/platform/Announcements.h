@@ -3,10 +3,15 @@
 #pragma once
 
 class QAbstractItemView;
+class QString;
+class QWidget;
 
 namespace announcements {
 
 // Each cell of the view whose text changes (a row's progress) is sent with its new text.
 void announceChanges(QAbstractItemView *view);
+
+// Why the field's value was refused: its description while it lasts, and an alert now.
+void announceRefusal(QWidget *field, const QString &why);
 
 } // namespace announcements

@@ -18,7 +18,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpressionValidator>
+#include <QLabel>
+#include <QRegExp>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -118,13 +119,15 @@ private slots:
     void int_untouchedValueOutsideTheLimitsStays();
     void string_untouchedTextStays_data();
     void string_untouchedTextStays();
+    void string_untouchedUnfitTextClosesOnEnter_data();
+    void string_untouchedUnfitTextClosesOnEnter();
     void string_ipv4Validator_data();
     void string_ipv4Validator();
     void string_ipv4ThroughTheView();
     void string_otherValidatorIsThePattern();
     void string_maskAndMaxLength();
     void string_validatorGoesWithItsEditor();
-    void string_brokenValidatorChecksNothingAndWarnsNothing();
+    void string_brokenValidatorRefusesNamingThePattern();
     void cliche_ignoresMaskAndValidatorKeepsMaxLength();
     void list_pickEndsEditingAtOnce();
     void list_settingUpCommitsNothing();
@@ -319,6 +322,29 @@ void TestParamsDelegate::string_untouchedTextStays()
     QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
 }
 
+void TestParamsDelegate::string_untouchedUnfitTextClosesOnEnter_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not fitting the mask") << int(Unmasked) << QStringLiteral("ab");
+    QTest::newRow("under a pattern that does not compile") << int(BrokenValidator) << QStringLiteral("a");
+}
+
+// The device's own value that the editor could not take is no refusal of the user's: Enter on the
+// untouched editor closes it without a word and stores nothing.
+void TestParamsDelegate::string_untouchedUnfitTextClosesOnEnter()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    auto *edit = qobject_cast<QLineEdit *>(startEditing(static_cast<Row>(row)));
+    QVERIFY(edit);
+    QVERIFY(!edit->hasAcceptableInput());
+    QVERIFY(commitWithEnter(edit, static_cast<Row>(row)));
+    QVERIFY(!m_view->viewport()->findChild<QLabel *>(QStringLiteral("lblValueRefused")));
+    QCOMPARE(cell(static_cast<Row>(row)).data().toString(), text);
+    QVERIFY(!m_model->itemFor(cell(static_cast<Row>(row)))->changed());
+}
+
 void TestParamsDelegate::string_ipv4Validator_data()
 {
     QTest::addColumn<QString>("text");
@@ -362,10 +388,11 @@ void TestParamsDelegate::string_ipv4ThroughTheView()
 void TestParamsDelegate::string_otherValidatorIsThePattern()
 {
     auto *edit = qobject_cast<QLineEdit *>(startEditing(Letters));
-    auto *validator = qobject_cast<const QRegularExpressionValidator *>(edit->validator());
+    auto *validator = dynamic_cast<const TextCheckValidator *>(edit->validator());
     QVERIFY(validator);
-    QCOMPARE(validator->regularExpression().pattern(), QStringLiteral("^[A-Z]{3}$"));
-    QVERIFY(!(validator->regularExpression().patternOptions() & QRegularExpression::CaseInsensitiveOption));
+    QCOMPARE(validator->check().expression.pattern(), QStringLiteral("^[A-Z]{3}$"));
+    QCOMPARE(validator->check().expression.patternSyntax(), QRegExp::RegExp);
+    QCOMPARE(validator->check().expression.caseSensitivity(), Qt::CaseSensitive);
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("xYZWQ"));
     QCOMPARE(edit->text(), QStringLiteral("YZW"));
@@ -418,23 +445,31 @@ struct KeptWarnings {
 
 } // namespace
 
-// A pattern from the mapping that does not compile: Qt would warn on every key and refuse
-// every value; it checks nothing, in the editor as on import.
-void TestParamsDelegate::string_brokenValidatorChecksNothingAndWarnsNothing()
+// A pattern from the mapping that does not compile refuses every value, saying which pattern it
+// is, in the editor as on import; and Qt warns nothing while the user types.
+void TestParamsDelegate::string_brokenValidatorRefusesNamingThePattern()
 {
     const KeptWarnings kept;
     auto *edit = qobject_cast<QLineEdit *>(startEditing(BrokenValidator));
     QVERIFY(edit);
-    QVERIFY(!edit->validator());
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("xyz"));
-    const bool committed = commitWithEnter(edit, BrokenValidator);
+    QCOMPARE(edit->text(), QStringLiteral("xyz"));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QTest::qWait(20);
+    QCOMPARE(m_view->indexWidget(cell(BrokenValidator)), edit);
+    auto *notice = m_view->viewport()->findChild<QLabel *>(QStringLiteral("lblValueRefused"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains(QStringLiteral("\"([A-Z\"")), qPrintable(notice->text()));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTRY_VERIFY(!m_view->indexWidget(cell(BrokenValidator)));
+    QCOMPARE(cell(BrokenValidator).data().toString(), QStringLiteral("a"));
+
     const ParamsModelItem *item = m_model->itemFor(cell(BrokenValidator));
     const Acceptance imported = acceptFileValue(*item, Json::Value("q"));
-    QVERIFY(committed);
-    QCOMPARE(cell(BrokenValidator).data().toString(), QStringLiteral("xyz"));
-    QVERIFY2(imported.accepted(), qPrintable(imported.refusal));
-    QCOMPARE(imported.value.toString(), QStringLiteral("q"));
+    QVERIFY(!imported.accepted());
+    QVERIFY2(imported.refusal.contains(QStringLiteral("\"([A-Z\"")), qPrintable(imported.refusal));
     QCOMPARE(warnings, QStringList());
 }
 

@@ -90,7 +90,9 @@ void TestParamsDialog::opensCollapsedAndReadsOnlyWhatIsShown()
     QCOMPARE(button(&dialog, QStringLiteral("pbtnClose"))->text(), QStringLiteral("Вы&йти без сохранения"));
     QTreeView *view = tree(&dialog);
     QCOMPARE(view->columnWidth(0), 300);
-    QCOMPARE(view->editTriggers(), QAbstractItemView::AllEditTriggers);
+    // Editing starts only at the user's word; moving the current row opens no editor.
+    QCOMPARE(view->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                       | QAbstractItemView::AnyKeyPressed);
     QCOMPARE(view->model()->rowCount(), 4);
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_util_mapping")).size(), 1);
 
@@ -283,14 +285,16 @@ void TestParamsDialog::failedCommitKeepsDialogOpen()
 void TestParamsDialog::leavingWithoutSavingDiscardsEdits_data()
 {
     QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<QString>("asked"); // the question answered "Да"; empty: none may come
 
-    QTest::newRow("Выйти без сохранения") << false;
-    QTest::newRow("Escape") << true;
+    QTest::newRow("Выйти без сохранения") << false << QString();
+    QTest::newRow("Escape, answered Да") << true << QStringLiteral("Выйти без сохранения? Изменённых параметров: 2");
 }
 
 void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
 {
     QFETCH(bool, byEscape);
+    QFETCH(QString, asked);
 
     ConnectedDevice device;
     {
@@ -303,14 +307,18 @@ void TestParamsDialog::leavingWithoutSavingDiscardsEdits()
         QCOMPARE(valueIndex(&dialog, ShopNumber).data().toInt(), 42);
 
         QStringList unexpected;
+        ModalDriver::SeenBox seen;
+        if (!asked.isEmpty())
+            ModalDriver::whenModal(ModalDriver::recordAndClick(&seen, QStringLiteral("Да")));
         ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
         if (byEscape)
             QTest::keyClick(&dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(button(&dialog, QStringLiteral("pbtnClose")), Qt::LeftButton);
 
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(seen.text, asked);
         QCOMPARE(unexpected, QStringList());
-        QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
     QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());

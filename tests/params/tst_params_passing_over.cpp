@@ -1,5 +1,5 @@
-// Passing over a value cell in the parameters dialog: the tree opens an editor whenever a cell
-// becomes current, and an editor left as it showed the value must store nothing and ask nothing.
+// Passing over a value cell in the parameters dialog: a cell that becomes current opens no editor,
+// and an editor the user opened and left as it showed the value stores nothing and asks nothing.
 #include "params/ParamsModel.h"
 #include "driver/HandleExecutor.h"
 #include "params/ZorvParamsDialog.h"
@@ -103,6 +103,9 @@ void TestParamsPassingOver::passingOverStoresAndAsksNothing()
     ModalDriver::whenModal(rejectUnexpected(&unexpected), 1000);
     view->setFocus();
     view->setCurrentIndex(index);
+    QTest::qWait(20);
+    QVERIFY(!view->indexWidget(index));
+    QTest::keyClick(view, Qt::Key_F2);
     if (colour != int(Answer::None))
         QTRY_VERIFY(!view->indexWidget(index));
     else if (number != 6)

@@ -363,7 +363,7 @@ void paramsShots(Shots &shots)
             continue;
         }
         tree->setFocus();
-        // The name cell: making the value cell current would open its editor already.
+        // The name cell current, the value's editor opened as F2 opens it.
         tree->setCurrentIndex(value.siblingAtColumn(0));
         tree->edit(value);
         // The editor is a child of the viewport that has the focus.
