@@ -1,9 +1,14 @@
 #include "WindowPlacement.h"
 
+#include "NativeWindowGeometry.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtMath>
 #include <QWidget>
 
 namespace platform {
@@ -20,19 +25,17 @@ QRect keptInside(QRect frame, const QRect &available)
 
 QRect availableAreaOf(const QWidget *window)
 {
-    QScreen *screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// What the window manager drew around the window: none until it has framed the window.
-QMargins frameAround(const QWidget *window)
+// A top-level window put so that its frame, of these margins, has this top left. Its own
+// geometry, not its frame's position: Qt's notion of the frame may be out of date.
+void placeFrameAt(QWidget *window, const QPoint &topLeft, const QMargins &frame)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
+    window->setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 // The frame of the last window of ours that the window manager framed: the best guess for a
@@ -43,94 +46,257 @@ QMargins &lastFrameSeen()
     return frame;
 }
 
-QMargins expectedFrame(const QWidget *window)
+QSize decorationOf(const QMargins &frame)
 {
-    const QMargins frame = frameAround(window);
-    return frame.isNull() ? lastFrameSeen() : frame;
+    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
 }
 
 // Sized down and moved so that the window with that frame around it lies inside the area; the
 // window's layout gives the loss to what stretches (a scroll area, a tree), not to its buttons.
 void fitWithin(QWidget *window, const QRect &available, const QMargins &frame)
 {
-    const QSize decoration(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize decoration = decorationOf(frame);
     const QSize largest = available.size() - decoration;
     if (window->width() > largest.width() || window->height() > largest.height()) {
         window->setMinimumSize(window->minimumSize().boundedTo(largest));
         window->resize(window->size().boundedTo(largest));
     }
-    // A top-level window's position is that of its frame.
-    window->move(keptInside(QRect(window->pos(), window->size() + decoration), available).topLeft());
+    const QRect placed = window->geometry().marginsAdded(frame);
+    placeFrameAt(window, keptInside(placed, available).topLeft(), frame);
 }
 
-class WithinScreen : public QObject
+// Watches a window for the moment the window manager has framed it (it then moves the window),
+// each time it is shown, and hands on the frame it drew when that is not the one the window was
+// placed for, or lies partly off the screen. A few times per showing only, so as never to fight
+// a manager that places the window elsewhere. The manager may also change the frame without
+// moving the window (a window that can no longer be resized loses its resize handle): the frame
+// is looked at again for a moment after the window is shown or placed again.
+class FrameWatch : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit FrameWatch(QWidget *window) : QObject(window), m_frame(expectedFrame(window))
+    {
+        m_settling.setInterval(kSettlingTickMs);
+        connect(&m_settling, &QTimer::timeout, this, [this, window] {
+            if (++m_settlingTicks >= kSettlingTicks)
+                m_settling.stop();
+            checkFrame(window);
+        });
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType() || m_fitting)
+        if (!watched->isWidgetType() || m_placing)
             return false;
         auto *window = static_cast<QWidget *>(watched);
-        switch (event->type()) {
-        case QEvent::Show:
+        if (event->type() == QEvent::Show) {
             m_frame = expectedFrame(window);
             m_refits = 0;
-            fit(window);
-            // A window that sizes itself as it is shown (a message box) is fitted again then.
-            m_showing = true;
-            QMetaObject::invokeMethod(this, [this] { m_showing = false; }, Qt::QueuedConnection);
-            break;
-        case QEvent::Resize:
-            if (m_showing)
-                fit(window);
-            onFramed(window);
-            break;
-        case QEvent::Move:
-            onFramed(window);
-            break;
-        default:
-            break;
+            shown(window);
+            settle();
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            moved(window, event->type(), event->spontaneous());
         }
         return false;
     }
 
-private:
-    void fit(QWidget *window)
+protected:
+    virtual void shown(QWidget *) {}
+    // spontaneous: the window system's news (the manager's answer), not our own code's doing.
+    virtual void moved(QWidget *window, QEvent::Type, bool /*spontaneous*/) { checkFrame(window); }
+    // The window placed for a frame other than the one it now has, or not where it was put.
+    virtual void framed(QWidget *window, const QMargins &placedFor) = 0;
+    // Whether the frame is where the window was meant to be; the manager may have taken the
+    // position asked for as the frame's or as the window's own.
+    virtual bool placedRight(QWidget *window, const QRect &frame) const
     {
-        const QRect available = availableAreaOf(window);
-        if (!available.isValid())
-            return;
-        m_fitting = true;
-        fitWithin(window, available, m_frame);
-        m_fitting = false;
+        return availableAreaOf(window).contains(frame);
     }
 
-    // Once the window manager has framed the window (it then moves it), the frame it drew is
-    // known: a guess that was wrong, or a frame that the manager put partly off the screen, is
-    // set right. A few times only, so as never to fight a manager that places it elsewhere.
-    void onFramed(QWidget *window)
+    // Placing the window sends it events of its own that are no news.
+    template <typename Place> void placing(Place &&place)
     {
-        const QMargins frame = frameAround(window);
+        m_placing = true;
+        place();
+        m_placing = false;
+    }
+
+    const QMargins &frame() const { return m_frame; }
+
+private:
+    void checkFrame(QWidget *window)
+    {
+        const QMargins frame = drawnFrame(window);
         if (!window->isVisible() || frame.isNull())
             return;
         lastFrameSeen() = frame;
-        if (m_refits >= kMostRefits || (frame == m_frame && availableAreaOf(window).contains(window->frameGeometry())))
+        if (m_refits >= kMostRefits || (frame == m_frame && placedRight(window, window->geometry().marginsAdded(frame))))
             return;
         ++m_refits;
+        const QMargins placedFor = m_frame;
         m_frame = frame;
-        fit(window);
+        framed(window, placedFor);
+        settle();
     }
 
-    static constexpr int kMostRefits = 3;
+    void settle()
+    {
+        m_settlingTicks = 0;
+        m_settling.start();
+    }
+
+    static constexpr int kMostRefits = 5;
+    static constexpr int kSettlingTickMs = 50;
+    static constexpr int kSettlingTicks = 40;
+    QTimer m_settling;
+    int m_settlingTicks = 0;
     QMargins m_frame;
     int m_refits = 0;
-    bool m_showing = false;
-    bool m_fitting = false;
+    bool m_placing = false;
 };
 
+void fitWithinScreen(QWidget *window, const QMargins &frame)
+{
+    const QRect available = availableAreaOf(window);
+    if (available.isValid())
+        fitWithin(window, available, frame);
+}
+
+class WithinScreen : public FrameWatch
+{
+public:
+    using FrameWatch::FrameWatch;
+
+private:
+    void shown(QWidget *window) override
+    {
+        fit(window);
+        // A window that sizes itself as it is shown (a message box) is fitted again then.
+        m_showing = true;
+        QMetaObject::invokeMethod(this, [this] { m_showing = false; }, Qt::QueuedConnection);
+    }
+    void moved(QWidget *window, QEvent::Type type, bool spontaneous) override
+    {
+        if (type == QEvent::Resize && m_showing)
+            fit(window);
+        FrameWatch::moved(window, type, spontaneous);
+    }
+    void framed(QWidget *window, const QMargins &) override { fit(window); }
+
+    void fit(QWidget *window)
+    {
+        placing([&] { fitWithinScreen(window, frame()); });
+    }
+
+    bool m_showing = false;
+};
+
+// Where our code put the window's frame (centred over the screen or the host's window, for the
+// frame expected then) and the size it gave the window, kept once the window manager has framed
+// it: the manager may have mapped the window at the size it had before and left the resize that
+// followed undone, or taken the position asked for as the window's own. A window as high as the
+// screen allows keeps the height of its frame instead, its own height taking what the frame
+// drawn differs from the one expected.
+class KeptPlaced : public FrameWatch
+{
+public:
+    explicit KeptPlaced(QWidget *window) : FrameWatch(window) {}
+
+    // The frame as the caller reckoned it for the window of that size.
+    void placedAt(const QRect &frame, const QSize &size, FramedSize keep)
+    {
+        m_intended = frame;
+        m_size = size;
+        m_keep = keep;
+    }
+    FramedSize keep() const { return m_keep; }
+
+private:
+    void framed(QWidget *window, const QMargins &) override
+    {
+        const QRect target = targetFor(window);
+        const QSize size = target.size() - decorationOf(frame());
+        placing([&] {
+            if (window->minimumSize() == window->maximumSize())
+                window->setFixedSize(size);
+            else
+                window->resize(size);
+            // Moved by what the frame is off, whichever way the manager reads a position.
+            const QRect now = window->geometry().marginsAdded(frame());
+            window->setGeometry(window->geometry().translated(target.topLeft() - now.topLeft()));
+        });
+    }
+
+    bool placedRight(QWidget *window, const QRect &frame) const override
+    {
+        const QRect target = targetFor(window);
+        return frame.size() == target.size() && (frame.topLeft() - target.topLeft()).manhattanLength() <= 1;
+    }
+
+    // The frame now drawn, centred where the intended one was, no larger than the screen and
+    // within it.
+    QRect targetFor(const QWidget *window) const
+    {
+        QSize size = m_size;
+        if (m_keep == FramedSize::FrameHeight)
+            size.rheight() = m_intended.height() - decorationOf(frame()).height();
+        const QRect available = availableAreaOf(window);
+        QRect target(QPoint(), (size + decorationOf(frame())).boundedTo(available.size()));
+        target.moveCenter(m_intended.center());
+        return keptInside(target, available);
+    }
+
+    QRect m_intended;
+    QSize m_size;
+    FramedSize m_keep = FramedSize::Window;
+};
+
+// The window's own (the class has no meta-object of its own for findChild to tell it by).
+KeptPlaced *keptPlacedOf(const QWidget *window)
+{
+    for (QObject *child : window->children()) {
+        if (auto *kept = dynamic_cast<KeptPlaced *>(child))
+            return kept;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QMargins drawnFrame(const QWidget *window)
+{
+    // Asked of the display where it tells: Qt may keep a frame it read before the manager had
+    // framed the window.
+    QWindow *handle = window->windowHandle();
+    if (handle && window->isVisible()) {
+        if (const std::optional<QMargins> native = nativeFrameExtents(handle->winId())) {
+            const qreal ratio = handle->devicePixelRatio();
+            const auto logical = [ratio](int side) { return qCeil(side / ratio); };
+            return QMargins(logical(native->left()), logical(native->top()), logical(native->right()),
+                            logical(native->bottom()));
+        }
+    }
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+QMargins expectedFrame(const QWidget *window)
+{
+    const QMargins frame = drawnFrame(window);
+    return frame.isNull() ? lastFrameSeen() : frame;
+}
+
+QRect frameGeometryOf(const QWidget *window)
+{
+    return window->geometry().marginsAdded(expectedFrame(window));
+}
+
+void moveFrameTo(QWidget *window, const QPoint &topLeft)
+{
+    placeFrameAt(window, topLeft, expectedFrame(window));
+}
 
 void keepWithinScreen(QWidget *window)
 {
@@ -138,15 +304,30 @@ void keepWithinScreen(QWidget *window)
         window->installEventFilter(new WithinScreen(window));
 }
 
+void placeFrame(QWidget *window, const QRect &frame, FramedSize keep)
+{
+    if (!window)
+        return;
+    KeptPlaced *kept = keptPlacedOf(window);
+    if (!kept) {
+        kept = new KeptPlaced(window);
+        window->installEventFilter(kept);
+    }
+    kept->placedAt(frame, window->size(), keep);
+    placeFrameAt(window, frame.topLeft(), expectedFrame(window));
+}
+
 void centreWindowOver(QWidget *window, const QRect &area)
 {
     if (!window || !area.isValid())
         return;
-    QRect frame = window->frameGeometry();
+    QRect frame = frameGeometryOf(window);
     frame.moveCenter(area.center());
     if (QScreen *screen = QGuiApplication::screenAt(area.center()))
         frame = keptInside(frame, screen->availableGeometry());
-    window->move(frame.topLeft());
+    // A window sized to the screen stays so, over whatever it is centred.
+    const KeptPlaced *kept = keptPlacedOf(window);
+    placeFrame(window, frame, kept ? kept->keep() : FramedSize::Window);
 }
 
 } // namespace platform

@@ -36,7 +36,7 @@ bool shown(QWidget *window)
     if (!window->isVisible())
         window->show();
     return QTest::qWaitForWindowExposed(window)
-        && QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); });
+        && QTest::qWaitFor([window] { return !platform::drawnFrame(window).isNull(); });
 }
 
 QString where(const QString &what, const QRect &r)
@@ -59,8 +59,9 @@ QString where(const QWidget *w)
 QStringList outOfViewNow(QWidget *window, const QStringList &names)
 {
     QStringList out;
-    if (!available().contains(window->frameGeometry()))
-        out << where(QStringLiteral("frame of ") + window->objectName(), window->frameGeometry());
+    const QRect frame = platform::frameGeometryOf(window);
+    if (!available().contains(frame))
+        out << where(QStringLiteral("frame of ") + window->objectName(), frame);
     for (const QString &name : names) {
         auto *w = window->findChild<QWidget *>(name);
         if (!w || !w->isVisible()) {
@@ -87,7 +88,7 @@ QStringList ScreenFitTest::outOfView(QWidget *window, const QStringList &names)
 {
     // The window manager answers a move or a resize of ours a moment later.
     QStringList out;
-    (void)QTest::qWaitFor([&] { return (out = outOfViewNow(window, names)).isEmpty(); }, 2000);
+    (void)QTest::qWaitFor([&] { return (out = outOfViewNow(window, names)).isEmpty(); }, 5000);
     return out;
 }
 
