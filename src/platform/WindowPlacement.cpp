@@ -92,6 +92,7 @@ public:
         if (event->type() == QEvent::Show) {
             m_frame = expectedFrame(window);
             m_refits = 0;
+            m_placedRight = false;
             shown(window);
             settle();
         } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
@@ -102,10 +103,15 @@ public:
 
 protected:
     virtual void shown(QWidget *) {}
-    // spontaneous: the window system's news (the manager's answer), not our own code's doing.
+    // spontaneous: the window system's news (the manager's answer), not the program's doing.
     virtual void moved(QWidget *window, QEvent::Type, bool /*spontaneous*/) { checkFrame(window); }
+    // The program moved or resized the window itself: where it put it is where it is meant to be.
+    void placedByProgram() { m_placedRight = true; }
     // The window placed for a frame other than the one it now has, or not where it was put.
     virtual void framed(QWidget *window, const QMargins &placedFor) = 0;
+    // Whether a window once where it was meant to be is left where it goes after: what moves it
+    // then is the user or the program, not the manager.
+    virtual bool staysOnceRight() const { return true; }
     // Whether the frame is where the window was meant to be; the manager may have taken the
     // position asked for as the frame's or as the window's own.
     virtual bool placedRight(QWidget *window, const QRect &frame) const
@@ -130,8 +136,18 @@ private:
         if (!window->isVisible() || frame.isNull())
             return;
         lastFrameSeen() = frame;
-        if (m_refits >= kMostRefits || (frame == m_frame && placedRight(window, window->geometry().marginsAdded(frame))))
+        if (m_refits >= kMostRefits)
             return;
+        // Once it was where it was meant to be, where it goes after is no longer the manager's
+        // doing but the user's or the program's; a frame that changes still counts.
+        if (frame == m_frame) {
+            if (m_placedRight)
+                return;
+            if (placedRight(window, window->geometry().marginsAdded(frame))) {
+                m_placedRight = staysOnceRight();
+                return;
+            }
+        }
         ++m_refits;
         const QMargins placedFor = m_frame;
         m_frame = frame;
@@ -145,13 +161,14 @@ private:
         m_settling.start();
     }
 
-    static constexpr int kMostRefits = 5;
+    static constexpr int kMostRefits = 8;
     static constexpr int kSettlingTickMs = 50;
     static constexpr int kSettlingTicks = 40;
     QTimer m_settling;
     int m_settlingTicks = 0;
     QMargins m_frame;
     int m_refits = 0;
+    bool m_placedRight = false;
     bool m_placing = false;
 };
 
@@ -179,6 +196,8 @@ private:
     {
         if (type == QEvent::Resize && m_showing)
             fit(window);
+        else if (!spontaneous)
+            placedByProgram();
         FrameWatch::moved(window, type, spontaneous);
     }
     void framed(QWidget *window, const QMargins &) override { fit(window); }
@@ -202,12 +221,13 @@ class KeptPlaced : public FrameWatch
 public:
     explicit KeptPlaced(QWidget *window) : FrameWatch(window) {}
 
-    // The frame as the caller reckoned it for the window of that size.
-    void placedAt(const QRect &frame, const QSize &size, FramedSize keep)
+    // The frame as the caller reckoned it for the window's present size.
+    void place(QWidget *window, const QRect &frame, FramedSize keep)
     {
         m_intended = frame;
-        m_size = size;
+        m_size = window->size();
         m_keep = keep;
+        placeFrameAt(window, frame.topLeft(), expectedFrame(window));
     }
     FramedSize keep() const { return m_keep; }
 
@@ -226,6 +246,10 @@ private:
             window->setGeometry(window->geometry().translated(target.topLeft() - now.topLeft()));
         });
     }
+
+    // Its target is where the window is meant to be whatever answers the manager gives first
+    // (it may answer an old request late).
+    bool staysOnceRight() const override { return false; }
 
     bool placedRight(QWidget *window, const QRect &frame) const override
     {
@@ -313,8 +337,7 @@ void placeFrame(QWidget *window, const QRect &frame, FramedSize keep)
         kept = new KeptPlaced(window);
         window->installEventFilter(kept);
     }
-    kept->placedAt(frame, window->size(), keep);
-    placeFrameAt(window, frame.topLeft(), expectedFrame(window));
+    kept->place(window, frame, keep);
 }
 
 void centreWindowOver(QWidget *window, const QRect &area)
