@@ -97,12 +97,15 @@ public:
             settle();
         } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             moved(window, event->type(), event->spontaneous());
+        } else if (event->type() == QEvent::Paint) {
+            painted();
         }
         return false;
     }
 
 protected:
     virtual void shown(QWidget *) {}
+    virtual void painted() {}
     // spontaneous: the window system's news (the manager's answer), not the program's doing.
     virtual void moved(QWidget *window, QEvent::Type, bool /*spontaneous*/) { checkFrame(window); }
     // The program moved or resized the window itself: where it put it is where it is meant to be.
@@ -188,10 +191,11 @@ private:
     void shown(QWidget *window) override
     {
         fit(window);
-        // A window that sizes itself as it is shown (a message box) is fitted again then.
+        // A window that sizes itself as it is shown (a message box, until it first paints) is
+        // fitted again then.
         m_showing = true;
-        QMetaObject::invokeMethod(this, [this] { m_showing = false; }, Qt::QueuedConnection);
     }
+    void painted() override { m_showing = false; }
     void moved(QWidget *window, QEvent::Type type, bool spontaneous) override
     {
         if (type == QEvent::Resize && m_showing)
