@@ -77,10 +77,11 @@ public:
     explicit FrameWatch(QWidget *window) : QObject(window), m_frame(expectedFrame(window))
     {
         m_settling.setInterval(kSettlingTickMs);
+        // Each look asks the display; it ends once the frame has been quiet for a while.
         connect(&m_settling, &QTimer::timeout, this, [this, window] {
-            if (++m_settlingTicks >= kSettlingTicks)
+            m_quietTicks = checkFrame(window) ? m_quietTicks + 1 : 0;
+            if (++m_settlingTicks >= kSettlingTicks || m_quietTicks >= kQuietTicks)
                 m_settling.stop();
-            checkFrame(window);
         });
     }
 
@@ -133,22 +134,23 @@ protected:
     const QMargins &frame() const { return m_frame; }
 
 private:
-    void checkFrame(QWidget *window)
+    // True when the window is framed and nothing was to be done.
+    bool checkFrame(QWidget *window)
     {
         const QMargins frame = drawnFrame(window);
         if (!window->isVisible() || frame.isNull())
-            return;
+            return false;
         lastFrameSeen() = frame;
         if (m_refits >= kMostRefits)
-            return;
+            return true;
         // Once it was where it was meant to be, where it goes after is no longer the manager's
         // doing but the user's or the program's; a frame that changes still counts.
         if (frame == m_frame) {
             if (m_placedRight)
-                return;
+                return true;
             if (placedRight(window, window->geometry().marginsAdded(frame))) {
                 m_placedRight = staysOnceRight();
-                return;
+                return true;
             }
         }
         ++m_refits;
@@ -156,19 +158,23 @@ private:
         m_frame = frame;
         framed(window, placedFor);
         settle();
+        return false;
     }
 
     void settle()
     {
         m_settlingTicks = 0;
+        m_quietTicks = 0;
         m_settling.start();
     }
 
     static constexpr int kMostRefits = 8;
     static constexpr int kSettlingTickMs = 50;
     static constexpr int kSettlingTicks = 40;
+    static constexpr int kQuietTicks = 10;
     QTimer m_settling;
     int m_settlingTicks = 0;
+    int m_quietTicks = 0;
     QMargins m_frame;
     int m_refits = 0;
     bool m_placedRight = false;

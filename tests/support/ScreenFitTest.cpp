@@ -204,8 +204,8 @@ int ScreenFitTest::run(int argc, char **argv, const char *screen, const char *sc
         return 0;
     }
     setenv("QT_SCALE_FACTOR", scale, 1);
-    // Xvfb has no window manager: focusing a window before the server maps it draws an X
-    // error that says nothing about the windows measured.
+    // Focusing a window before the server maps it draws an X error that says nothing about the
+    // windows measured.
     setenv("QT_LOGGING_RULES", "qt.qpa.xcb.warning=false", 1);
     QApplication app(argc, argv);
     ScreenFitTest test;
