@@ -99,14 +99,14 @@ public:
         } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
             moved(window, event->type(), event->spontaneous());
         } else if (event->type() == QEvent::Paint) {
-            painted();
+            painted(window);
         }
         return false;
     }
 
 protected:
     virtual void shown(QWidget *) {}
-    virtual void painted() {}
+    virtual void painted(QWidget *) {}
     // spontaneous: the window system's news (the manager's answer), not the program's doing.
     virtual void moved(QWidget *window, QEvent::Type, bool /*spontaneous*/) { checkFrame(window); }
     // The program moved or resized the window itself: where it put it is where it is meant to be.
@@ -197,16 +197,20 @@ private:
     void shown(QWidget *window) override
     {
         fit(window);
-        // A window that sizes itself as it is shown (a message box, until it first paints) is
-        // fitted again then.
+        // A window that sizes itself as it is shown (a message box, until it has painted in the
+        // frame the manager drew) is fitted again then.
         m_showing = true;
     }
-    void painted() override { m_showing = false; }
+    void painted(QWidget *window) override
+    {
+        if (m_showing && !drawnFrame(window).isNull())
+            m_showing = false;
+    }
     void moved(QWidget *window, QEvent::Type type, bool spontaneous) override
     {
-        if (type == QEvent::Resize && m_showing)
+        if (type == QEvent::Resize && (m_showing || (atItsMaximum(window) && !fits(window))))
             fit(window);
-        else if (!spontaneous)
+        else if (!spontaneous && !atItsMaximum(window))
             placedByProgram();
         FrameWatch::moved(window, type, spontaneous);
     }
@@ -215,9 +219,31 @@ private:
     void fit(QWidget *window)
     {
         placing([&] { fitWithinScreen(window, frame()); });
+        // What the window did of itself meanwhile (a message box fixes its size again as it is
+        // resized) is looked at once more when the events of the resize are through.
+        if (!m_recheckPosted) {
+            m_recheckPosted = true;
+            QMetaObject::invokeMethod(this, [this, window] {
+                m_recheckPosted = false;
+                if (!fits(window))
+                    placing([&] { fitWithinScreen(window, frame()); });
+            }, Qt::QueuedConnection);
+        }
+    }
+
+    // A window at the largest size it allows itself sized itself (a message box does so again
+    // after it was shown, with a fixed size); a window resized by the user or the program to
+    // more than the screen is left so.
+    static bool atItsMaximum(const QWidget *window) { return window->size() == window->maximumSize(); }
+
+    bool fits(const QWidget *window) const
+    {
+        const QRect available = availableAreaOf(window);
+        return !available.isValid() || available.size().expandedTo(window->size() + decorationOf(frame())) == available.size();
     }
 
     bool m_showing = false;
+    bool m_recheckPosted = false;
 };
 
 // Where our code put the window's frame (centred over the screen or the host's window, for the

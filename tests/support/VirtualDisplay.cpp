@@ -43,27 +43,6 @@ bool exited(pid_t pid)
     return waitpid(pid, nullptr, WNOHANG) == pid;
 }
 
-// True once a window manager has announced itself on the root window (the property names its
-// check window: "window id # 0x...").
-bool managerAnnounced()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const char *const argv[] = {"xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK", nullptr};
-    const pid_t pid = spawn(argv, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return out.find("window id") != std::string::npos;
-}
-
 } // namespace
 
 VirtualDisplay::VirtualDisplay(const char *screen, Manager manager)
@@ -75,7 +54,7 @@ VirtualDisplay::VirtualDisplay(const char *screen, Manager manager)
     setenv("DISPLAY", m_display.toLatin1().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (manager == Manager::Openbox && !startOpenbox())
-        m_why = QStringLiteral("no window manager (openbox, with xprop to see it start) could be started");
+        m_why = QStringLiteral("no window manager (openbox) could be started");
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -117,21 +96,31 @@ bool VirtualDisplay::startServer(const char *screen)
 
 bool VirtualDisplay::startOpenbox()
 {
-    // No session manager, and no configuration of the user's: the manager as Debian ships it.
-    const char *const argv[] = {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml", nullptr};
-    m_manager = spawn(argv);
-    if (m_manager < 0)
+    // It runs the startup command once it manages the screen and handles requests: a window
+    // mapped while it still starts up may be left unmapped.
+    char dir[] = "/tmp/zorv-wm-XXXXXX";
+    if (!mkdtemp(dir))
         return false;
+    const std::string ready = std::string(dir) + "/ready";
+    const std::string touch = "touch " + ready;
+    // No session manager, and no configuration of the user's: the manager as Debian ships it.
+    const char *const argv[] = {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml",
+                                "--startup", touch.c_str(), nullptr};
+    m_manager = spawn(argv);
+    bool up = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (m_manager > 0 && !up && std::chrono::steady_clock::now() < deadline) {
         if (exited(m_manager)) {
             m_manager = -1;
-            return false;
+            break;
         }
-        if (managerAnnounced())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        up = access(ready.c_str(), F_OK) == 0;
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    stop(m_manager);
-    return false;
+    unlink(ready.c_str());
+    rmdir(dir);
+    if (!up)
+        stop(m_manager);
+    return up;
 }
