@@ -8,6 +8,7 @@
 #include "driver/SettingsKeys.h"
 #include "platform/SerialDeviceWatcher.h"
 #include "platform/KeyboardUse.h"
+#include "platform/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -86,14 +87,19 @@ void ZorvSettingsDialog::fitToScreen()
            ui->wButtons->height() + ui->gbConnection->height() + ui->scrollAreaWidgetContents->height()
                + ui->lbRemoteWarning->height());
 
-    const QSize frame = frameSize();
-    if (frame.width() > available.width() || frame.height() > available.height()) {
-        const QSize decoration = frame - size();
+    // The window manager frames the window only once it is mapped: until then the frame is the
+    // one it drew around a window of ours before, and the window is centred again once framed.
+    const QMargins frameMargins = platform::expectedFrame(this);
+    const QSize decoration(frameMargins.left() + frameMargins.right(), frameMargins.top() + frameMargins.bottom());
+    const QSize frame = size() + decoration;
+    const bool sizedToScreen = frame.width() > available.width() || frame.height() > available.height();
+    if (sizedToScreen) {
         const QSize largest = available.size() - decoration;
         setFixedSize(qMin(width(), largest.width()), largest.height() - 50);
     }
     // Centres the whole window, its decoration included.
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameSize(), available).topLeft());
+    platform::placeFrame(this, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size() + decoration, available),
+                         sizedToScreen ? platform::FramedSize::FrameHeight : platform::FramedSize::Window);
 }
 
 // ---- Loading -------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,8 @@ namespace {
 
 using namespace SearchTest;
 
+QPixmap seen(QWidget *window);
+
 class Shots
 {
 public:
@@ -57,7 +60,7 @@ public:
     {
         QCoreApplication::processEvents();
         const QString path = m_dir.filePath(name + QStringLiteral(".png"));
-        if (window->grab().save(path)) {
+        if (seen(window).save(path)) {
             std::printf("%s\n", qPrintable(path));
         } else {
             fail(name, QStringLiteral("could not write ") + path);
@@ -88,6 +91,31 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
         QTest::qWait(20);
     }
     return true;
+}
+
+// The window's frame as the window manager drew it once the window has settled there (the
+// manager frames a window as it maps it and answers a move or a resize a moment later).
+QRect settledFrame(QWidget *window)
+{
+    waitFor([window] { return window->frameGeometry() != window->geometry(); }, 2000);
+    QRect frame = window->frameGeometry();
+    int unchanged = 0;
+    waitFor([&] {
+        const QRect now = window->frameGeometry();
+        unchanged = now == frame ? unchanged + 1 : 0;
+        frame = now;
+        return unchanged >= 3;
+    }, 2000);
+    return frame;
+}
+
+// What the user sees of the window: its frame with what it holds, as far as it is on the screen
+// (a window that does not fit shows cut off).
+QPixmap seen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    const QRect shown = settledFrame(window).intersected(screen->geometry());
+    return screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
 }
 
 template <typename T> T *child(QWidget *root, const char *name)

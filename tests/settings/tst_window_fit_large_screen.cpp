@@ -1,4 +1,5 @@
-// The properties window on a screen that holds it whole, on a real X server.
+// The properties window on a screen that holds it whole, on a real X server under a window
+// manager.
 #include "WindowFitCheck.h"
 #include "support/VirtualDisplay.h"
 
@@ -7,14 +8,14 @@ class TestWindowFitLargeScreen : public QObject
     Q_OBJECT
 
 private slots:
-    void keepsItsContentHeightCentred() { WindowFitCheck::checkFit(true); }
+    void keepsItsContentHeightCentred() { WindowFitCheck::checkFit(true, true); }
 };
 
 int main(int argc, char **argv)
 {
-    VirtualDisplay display;
+    VirtualDisplay display("1280x1024x24", VirtualDisplay::Manager::Openbox);
     if (!display.isRunning()) {
-        std::printf("SKIP: no X server (Xvfb) could be started\n");
+        std::printf("SKIP: %s\n", qPrintable(display.why()));
         return 0;
     }
     QApplication app(argc, argv);

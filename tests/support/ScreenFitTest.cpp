@@ -30,19 +30,19 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Shown and painted, as the user sees it.
+// Shown, framed by the window manager and painted, as the user sees it.
 bool shown(QWidget *window)
 {
     if (!window->isVisible())
         window->show();
-    return QTest::qWaitForWindowExposed(window);
+    return QTest::qWaitForWindowExposed(window)
+        && QTest::qWaitFor([window] { return !platform::drawnFrame(window).isNull(); });
 }
 
-QString where(const QWidget *w)
+QString where(const QString &what, const QRect &r)
 {
-    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
     return QStringLiteral("%1 at %2,%3 %4x%5 on %6x%7")
-        .arg(w->objectName())
+        .arg(what)
         .arg(r.x())
         .arg(r.y())
         .arg(r.width())
@@ -51,13 +51,17 @@ QString where(const QWidget *w)
         .arg(available().height());
 }
 
-} // namespace
+QString where(const QWidget *w)
+{
+    return where(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
 
-QStringList ScreenFitTest::outOfView(QWidget *window, const QStringList &names)
+QStringList outOfViewNow(QWidget *window, const QStringList &names)
 {
     QStringList out;
-    if (!available().contains(window->frameGeometry()))
-        out << QStringLiteral("window ") + where(window);
+    const QRect frame = platform::frameGeometryOf(window);
+    if (!available().contains(frame))
+        out << where(QStringLiteral("frame of ") + window->objectName(), frame);
     for (const QString &name : names) {
         auto *w = window->findChild<QWidget *>(name);
         if (!w || !w->isVisible()) {
@@ -75,6 +79,16 @@ QStringList ScreenFitTest::outOfView(QWidget *window, const QStringList &names)
         if (clipped)
             out << where(w);
     }
+    return out;
+}
+
+} // namespace
+
+QStringList ScreenFitTest::outOfView(QWidget *window, const QStringList &names)
+{
+    // The window manager answers a move or a resize of ours a moment later.
+    QStringList out;
+    (void)QTest::qWaitFor([&] { return (out = outOfViewNow(window, names)).isEmpty(); }, 5000);
     return out;
 }
 
@@ -108,12 +122,26 @@ void ScreenFitTest::searchDialog()
     QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
 }
 
+void ScreenFitTest::parametersDialog_data()
+{
+    QTest::addColumn<bool>("overAWindow");
+    QTest::newRow("alone") << false;
+    // Opened as the properties window opens it, centred over its parent by Qt.
+    QTest::newRow("over a window as large as the screen") << true;
+}
+
 void ScreenFitTest::parametersDialog()
 {
+    QFETCH(bool, overAWindow);
+    QWidget parent;
+    if (overAWindow) {
+        parent.setGeometry(available());
+        QVERIFY(shown(&parent));
+    }
     ConnectedDevice device;
     {
         HandleExecutor dialogExecutor(device.handle());
-        ZorvParamsDialog dialog(dialogExecutor);
+        ZorvParamsDialog dialog(dialogExecutor, overAWindow ? &parent : nullptr);
         QVERIFY(shown(&dialog));
         QVERIFY(mappingArrived(&dialog));
         const QStringList out =
@@ -169,14 +197,15 @@ void ScreenFitTest::messageBoxes()
 
 int ScreenFitTest::run(int argc, char **argv, const char *screen, const char *scale)
 {
-    VirtualDisplay display(screen);
+    // Under a window manager, so that the frame it draws around each window counts.
+    VirtualDisplay display(screen, VirtualDisplay::Manager::Openbox);
     if (!display.isRunning()) {
-        std::printf("SKIP: no X server (Xvfb) could be started\n");
+        std::printf("SKIP: %s\n", qPrintable(display.why()));
         return 0;
     }
     setenv("QT_SCALE_FACTOR", scale, 1);
-    // Xvfb has no window manager: focusing a window before the server maps it draws an X
-    // error that says nothing about the windows measured.
+    // Focusing a window before the server maps it draws an X error that says nothing about the
+    // windows measured.
     setenv("QT_LOGGING_RULES", "qt.qpa.xcb.warning=false", 1);
     QApplication app(argc, argv);
     ScreenFitTest test;
