@@ -20,27 +20,8 @@ using namespace dialogtest;
 
 namespace {
 
-// One device, two numbers the import file would change.
-const char *const endingWorld = R"json({
-  "mapping": [
-    {"section": "Основные", "parameters": [
-      {"number": 10, "name": "Десять", "type": "int"},
-      {"number": 11, "name": "Одиннадцать", "type": "int"}
-    ]}
-  ],
-  "devices": [
-    {"model": 61, "name": "ABC 12", "serial": "0001234567", "version": "3.0.12", "configuration": "1.2.3",
-     "fiscal": true, "blocked": false, "drawer": true, "queryFails": false,
-     "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600},
-     "settings": {
-       "10": {"type": "int", "value": 10},
-       "11": {"type": "int", "value": 11}
-     },
-     "refuseRead": [], "refuseWrite": [], "commitFails": false}
-  ]
-})json";
-
-const QByteArray importedFile = R"json({"info": {"Model": 61}, "params": {"10": 99, "11": 98}})json";
+// Changes both parameters of the world.
+const QByteArray importedFile = R"json({"info": {"Model": 61}, "params": {"10": 99, "4": "Другая"}})json";
 
 enum class Work { ExportJson, ExportCsv, Import, Save };
 enum class Way { Escape, LeaveButton, TitleBar };
@@ -151,7 +132,7 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
     QVERIFY(exportDir.isValid());
     const QString exportPath = exportDir.filePath(QStringLiteral("export.out"));
 
-    ConnectedDevice device(QString::fromUtf8(endingWorld));
+    ConnectedDevice device(QString::fromUtf8(filetest::faultsWorld));
     ZorvParamsDialog dialog(device.executor());
     QList<int> ends;
     connect(&dialog, &QDialog::finished, [&ends](int code) { ends << code; });
@@ -161,7 +142,7 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
     ParamsModel *model = modelOf(&dialog);
     if (work == Work::Save) {
         QVERIFY(edit(&dialog, 10, 20));
-        QVERIFY(edit(&dialog, 11, 21));
+        QVERIFY(edit(&dialog, 4, QStringLiteral("Другая")));
     }
     QTRY_VERIFY(!model->isBusy());
     SimWorld::clearTrace();
@@ -197,7 +178,7 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
     if (work == Work::Save) {
         // The write under way when the window closed ends; none comes after it.
         QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")).size(), 1);
-        QCOMPARE(deviceValue(11), QJsonValue(11));
+        QCOMPARE(deviceValue(4), QJsonValue(QStringLiteral("Касса")));
     } else {
         QCOMPARE(device.world.calls(QStringLiteral("libzorv_write_device_setting")), QStringList());
         // Nothing of the file reached the tree.
@@ -217,7 +198,7 @@ void TestParamsDialogEnding::saveDuringTheLoadWaitsAndSaves_data()
 void TestParamsDialogEnding::saveDuringTheLoadWaitsAndSaves()
 {
     QFETCH(bool, sectionsRemembered);
-    ConnectedDevice device(QString::fromUtf8(endingWorld));
+    ConnectedDevice device(QString::fromUtf8(filetest::faultsWorld));
     {
         ZorvParamsDialog first(device.executor());
         first.show();
