@@ -114,8 +114,10 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork_data()
     QTest::newRow("import, Escape while the device is asked") << Work::Import << 2 << query << Way::Escape;
     QTest::newRow("import, title bar while the values are read") << Work::Import << 3 << read << Way::TitleBar;
     QTest::newRow("import, Escape as the values are checked") << Work::Import << 4 << QString() << Way::Escape;
-    QTest::newRow("save, Выйти без сохранения while the first write runs")
-        << Work::Save << 1 << QStringLiteral("libzorv_write_device_setting") << Way::LeaveButton;
+    const QString write = QStringLiteral("libzorv_write_device_setting");
+    QTest::newRow("save, Выйти без сохранения while the first write runs") << Work::Save << 1 << write << Way::LeaveButton;
+    // Escape with changes not saved asks first; "Да" leaves.
+    QTest::newRow("save, Escape answered Да while the first write runs") << Work::Save << 1 << write << Way::Escape;
 }
 
 void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
@@ -147,7 +149,7 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
     QTRY_VERIFY(!model->isBusy());
     SimWorld::clearTrace();
     if (!slowCall.isEmpty())
-        zorvsim_set_delay(slowCall.toLatin1().constData(), 200);
+        zorvsim_set_delay(slowCall.toLatin1().constData(), 400);
 
     int stretch = 0;
     connect(model, &ParamsModel::busyChanged, &dialog, [&](bool busy) {
@@ -164,6 +166,8 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork()
         answers << ModalDriver::answerFileDialog(importPath);
     else if (work != Work::Save && step > 1)
         answers << ModalDriver::answerFileDialog(exportPath);
+    else if (work == Work::Save && way == Way::Escape)
+        answers << ModalDriver::clickButtonText(QStringLiteral("Да"));
     const QStringList unexpected = filetest::answering(answers, [&] { start(&dialog, work); });
     device.executor().waitUntilIdle();
     libraryThreadPool().waitForDone(10000);
