@@ -98,8 +98,9 @@ private:
     };
     void exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
                     const std::function<ExportText(const ParamsModel *)> &makeText);
-    // Runs walk, which reads the whole tree, on the library's pool while the window paints; the
-    // tree takes no edit and starts no read meanwhile. False when the window closed meanwhile.
+    // Runs walk, which reads the whole tree and makes no widget, on the library's pool while the
+    // window paints; the tree takes no edit and starts no read meanwhile. False when the window
+    // closed meanwhile.
     bool walkTreeOffGuiThread(const std::function<void()> &walk);
     DeviceIdentity queryDevice(IdentityParts parts);
     bool readAllParameters(const QString &title);

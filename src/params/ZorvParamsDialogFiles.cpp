@@ -224,9 +224,8 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 {
     if (m_closed || !readAllParameters(tr("Импорт настроек")))
         return;
-    ImportPlan plan;
-    if (!walkTreeOffGuiThread([&plan, &paramsFile, model = m_model] { plan = planImport(model, paramsFile); }))
-        return;
+    // Not on the pool: a masked text is checked by a line editor of its own, a widget.
+    ImportPlan plan = planImport(m_model, paramsFile);
     if (!confirmWarnedChanges(&plan.changes))
         return;
     applyImport(plan.changes);

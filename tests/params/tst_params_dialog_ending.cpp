@@ -113,7 +113,6 @@ void TestParamsDialogEnding::closeDuringAStepEndsTheWork_data()
     QTest::newRow("import, Escape as the file is read") << Work::Import << 1 << QString() << Way::Escape;
     QTest::newRow("import, Escape while the device is asked") << Work::Import << 2 << query << Way::Escape;
     QTest::newRow("import, title bar while the values are read") << Work::Import << 3 << read << Way::TitleBar;
-    QTest::newRow("import, Escape as the values are checked") << Work::Import << 4 << QString() << Way::Escape;
     const QString write = QStringLiteral("libzorv_write_device_setting");
     QTest::newRow("save, Выйти без сохранения while the first write runs") << Work::Save << 1 << write << Way::LeaveButton;
     // Escape with changes not saved asks first; "Да" leaves.
