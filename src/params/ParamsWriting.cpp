@@ -72,6 +72,7 @@ void setValue(libzorv_handle handle, const WriteRequest &request)
 
 // How a sequence of writes ended: at a parameter the device refused, or with the commit.
 struct WritesEnd {
+    bool stopped = false;          // the report was cancelled: nothing more written, no commit
     int refusedAt = -1;            // the request the device refused; those before it were written
     std::optional<QString> refusal; // the device's error description, of that write or of the commit
 };
@@ -96,6 +97,10 @@ WritesEnd writeFrom(HandleExecutor &executor, const std::vector<WriteRequest> &r
         WritesEnd end;
         const int total = static_cast<int>(requests.size());
         for (int i = from; i < total; ++i) {
+            if (report.cancelled()) {
+                end.stopped = true;
+                return end;
+            }
             const WriteRequest &request = requests[static_cast<std::size_t>(i)];
             libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(request.number));
             setValue(handle, request);
@@ -105,6 +110,10 @@ WritesEnd writeFrom(HandleExecutor &executor, const std::vector<WriteRequest> &r
                 return end;
             }
             report.step(i + 1, total);
+        }
+        if (report.cancelled()) {
+            end.stopped = true;
+            return end;
         }
         if (libzorv_commit_settings(handle) < 0)
             end.refusal = readErrorDescription(handle);
@@ -164,6 +173,10 @@ WriteResult writeChangedParameters(ParamsModel *model, HandleExecutor &executor,
     };
     for (int from = 0;;) {
         const WritesEnd end = writeFrom(executor, requests, from, report);
+        // Stopped (the window was left), or the window left while the device answered: no
+        // question, no message, nothing marked saved.
+        if (end.stopped || report.cancelled())
+            return WriteResult();
         if (end.refusedAt < 0) {
             takeWritten(from, items.size());
             if (end.refusal) {

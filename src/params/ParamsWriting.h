@@ -19,6 +19,8 @@ struct WriteResult {
 // call sequences of the executor while the GUI thread waits in an event loop: one sequence
 // writes until the device refuses a parameter (the question comes between two sequences) and
 // the last one commits. Throws DriverException when an error description cannot be read.
-// report is told after each parameter written: how many of how many.
+// report is told after each parameter written: how many of how many; once it is cancelled,
+// nothing more is written, nothing is committed, nothing is asked or told, and the result says
+// not committed.
 WriteResult writeChangedParameters(ParamsModel *model, HandleExecutor &executor,
                                    const StepReport &report = StepReport());

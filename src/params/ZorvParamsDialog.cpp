@@ -106,6 +106,7 @@ void ZorvParamsDialog::setupTree()
     connect(m_model, &ParamsModel::readsFailed, this, &ZorvParamsDialog::onModelReadsFailed);
     // A closed window waits for the read in flight only, not for the rows it no longer shows.
     connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
+    connect(this, &QDialog::finished, this, [this] { m_closed = true; });
     connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
     ui->treeParams->viewport()->installEventFilter(this);
     m_leaveQuestion = new LeaveQuestion(this, ui->treeParams, [this] { return m_model->unsavedCount(); });
@@ -224,21 +225,26 @@ void ZorvParamsDialog::showMappingFailure(const QString &failure)
     ui->leFilter->setEnabled(false);
 }
 
-// A press that comes while the mapping loads waits for it (busy cursor, the window painting), then
-// acts on the tree it brought; a second press meanwhile is ignored. False when there is no tree.
+// A press that comes while the mapping loads waits for it (busy cursor, the window painting), and
+// for the reads of the first screen that the tree starts as it comes, then acts on the tree; a
+// second press meanwhile is ignored. False when there is no tree.
 bool ZorvParamsDialog::waitForTree()
 {
-    if (m_mappingState == MappingState::Loading) {
+    if (m_mappingState == MappingState::Loading || m_model->isBusy()) {
         if (m_waitingForTree)
             return false;
         m_waitingForTree = true;
         {
             const platform::BusyCursor busy(Qt::WaitCursor);
-            m_executor.waitUntilIdle();
+            // A batch of reads may start the next one as it ends; a model busy with the handle
+            // idle is held by work of the caller's own, which this cannot wait for.
+            do
+                m_executor.waitUntilIdle();
+            while (m_model->isBusy() && m_executor.isBusy() && !m_closed);
         }
         m_waitingForTree = false;
         // A window closed meanwhile (Escape, "Закрыть") takes no press: nothing is saved.
-        if (!isVisible())
+        if (m_closed || !isVisible())
             return false;
     }
     return m_mappingState == MappingState::Shown;
@@ -275,10 +281,13 @@ void ZorvParamsDialog::saveChanges()
         // No edit may slip in between the writes.
         ui->treeParams->setEnabled(false);
         ProgressGuard progress(this, tr("Сохранение параметров"), tr("Записано параметров: %1 из %2"));
-        result = writeChangedParameters(m_model, m_executor, progress.report());
+        const StepReport report = progress.report();
+        // A window left meanwhile writes nothing more and commits nothing.
+        connect(this, &QDialog::finished, &progress, [report] { report.cancel(); });
+        result = writeChangedParameters(m_model, m_executor, report);
         ui->treeParams->setEnabled(true);
     }
-    if (!result.committed)
+    if (!result.committed || m_closed)
         return;
     if (!result.localParameters.isEmpty())
         offerExportOfLocalSettings(result.localParameters);
@@ -340,6 +349,8 @@ void ZorvParamsDialog::offerExportOfLocalSettings(const QList<ParamsModelItem *>
     box.button(QMessageBox::Discard)->setText(tr("Не выгружать"));
     // With no Escape button the user has to pick one of the three.
     const int answer = box.exec();
+    if (m_closed)
+        return;
     if (answer == QMessageBox::Save)
         ui->actionExportJson->trigger();
     else if (answer == QMessageBox::SaveAll)
@@ -371,9 +382,11 @@ bool ZorvParamsDialog::readAllParameters(const QString &title)
 
 // A change the parameter warns about is asked as an edit asks it; "Нет" leaves the value. A list
 // compares keys, as an edit does: two keys may share a description.
-void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
+bool ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
 {
     for (auto it = changes->begin(); it != changes->end();) {
+        if (m_closed)
+            return false;
         const ParamsModelItem *item = it->item;
         const bool asked = !item->onChangeWarning().isEmpty() && !item->isInitialValue(it->value, it->role);
         if (asked && showMessage(this, QMessageBox::Warning, tr("Предупреждение"), item->onChangeWarning(),
@@ -383,10 +396,13 @@ void ZorvParamsDialog::confirmWarnedChanges(QVector<ImportChange> *changes)
         else
             ++it;
     }
+    return !m_closed;
 }
 
 void ZorvParamsDialog::showFailure(const QString &title, const std::exception &e)
 {
+    if (m_closed)
+        return;
     showMessage(this, QMessageBox::Critical, title, QString::fromUtf8(e.what()));
 }
 

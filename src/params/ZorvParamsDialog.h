@@ -97,7 +97,11 @@ private:
         QList<const ParamsModelItem *> unread;
     };
     void exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
-                    const std::function<ExportText()> &makeText);
+                    const std::function<ExportText(const ParamsModel *)> &makeText);
+    // Runs walk, which reads the whole tree and makes no widget, on the library's pool while the
+    // window paints; the tree takes no edit and starts no read meanwhile. False when the window
+    // closed meanwhile.
+    bool walkTreeOffGuiThread(const std::function<void()> &walk);
     DeviceIdentity queryDevice(IdentityParts parts);
     bool readAllParameters(const QString &title);
     QString askExportPath(const QString &proposedName, const QString &filter);
@@ -106,10 +110,12 @@ private:
     void showExportFailure(const std::exception &e);
     bool readImportFile(const QString &path, ParamsFile *paramsFile);
     bool confirmOtherModel(unsigned deviceModel, unsigned fileModel);
+    void showImportFailure(const std::exception &e);
     void importValues(const ParamsFile &paramsFile);
     static QString importedText(int count);
     QString undescribedNote() const;
-    void confirmWarnedChanges(QVector<ImportChange> *changes);
+    // False when the window closed before every warning was answered.
+    bool confirmWarnedChanges(QVector<ImportChange> *changes);
 
     std::unique_ptr<Ui::ZorvParamsDialog> ui;
     // Every driver call of the dialog and its model is a sequence of it.
@@ -121,6 +127,8 @@ private:
     // The tree holds only what was read of a mapping that broke off.
     bool m_mappingIncomplete = false;
     bool m_waitingForTree = false;
+    // Finished (accepted or rejected): work under way stops at its next step, and says nothing.
+    bool m_closed = false;
     std::unique_ptr<ProgressGuard> m_readProgress;
     // The sections the user had expanded before a filter expanded the ones with matches.
     QSet<QString> m_expandedBeforeFilter;

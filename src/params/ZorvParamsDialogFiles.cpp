@@ -3,6 +3,7 @@
 #include "ZorvParamsDialog.h"
 #include "ui_ZorvParamsDialog.h"
 
+#include "driver/OffThread.h"
 #include "params/DeviceIdentity.h"
 #include "params/FileWork.h"
 #include "params/ParamsFiles.h"
@@ -37,9 +38,11 @@ void ZorvParamsDialog::on_actionExportJson_triggered()
         return;
     try {
         const DeviceIdentity device = queryDevice(IdentityPart::Model | IdentityPart::Configuration);
+        if (m_closed)
+            return;
         exportInto(defaultFileName(device, QStringLiteral("json")), tr("Файл JSON (*.json);;Все файлы (*.*)"),
-                   tr("Их нет в файле."), [this, &device] {
-                       JsonExport json = exportJson(m_model, device);
+                   tr("Их нет в файле."), [device](const ParamsModel *model) {
+                       JsonExport json = exportJson(model, device);
                        return ExportText{QByteArray::fromStdString(json.text), json.unread};
                    });
     } catch (const std::exception &e) {
@@ -53,9 +56,11 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
         return;
     try {
         const DeviceIdentity device = queryDevice(IdentityPart::Configuration);
+        if (m_closed)
+            return;
         exportInto(defaultFileName(device, QStringLiteral("csv")), tr("Файл CSV (*.csv);;Все файлы (*.*)"),
-                   tr("В файле их значения пусты."), [this] {
-                       const CsvExport csv = exportCsv(m_model);
+                   tr("В файле их значения пусты."), [](const ParamsModel *model) {
+                       const CsvExport csv = exportCsv(model);
                        return ExportText{csv.text, csv.unread};
                    });
     } catch (const std::exception &e) {
@@ -65,17 +70,32 @@ void ZorvParamsDialog::on_actionExportCsv_triggered()
 
 // The device is asked first, the file next (and opened before anything is read, so that a
 // file that cannot be written is told at once), then the values are read and the text made.
+// A window closed at any of these steps ends the export there, its file not written.
 void ZorvParamsDialog::exportInto(const QString &proposedName, const QString &filter, const QString &whereUnread,
-                                  const std::function<ExportText()> &makeText)
+                                  const std::function<ExportText(const ParamsModel *)> &makeText)
 {
     const QString path = askExportPath(proposedName, filter);
-    if (path.isEmpty())
+    if (path.isEmpty() || m_closed)
         return;
     const std::shared_ptr<ExportFile> file = openExportFile(path);
-    if (!file || !readAllParameters(tr("Экспорт настроек")))
+    if (!file || m_closed || !readAllParameters(tr("Экспорт настроек")))
         return;
-    const ExportText text = makeText();
+    ExportText text;
+    if (!walkTreeOffGuiThread([&text, &makeText, model = m_model] { text = makeText(model); }))
+        return;
     finishExport(file, text, whereUnread);
+}
+
+bool ZorvParamsDialog::walkTreeOffGuiThread(const std::function<void()> &walk)
+{
+    {
+        // Busy, the model asks for no read as rows are painted, and the buttons wait.
+        const ParamsModel::DriverWork work(m_model);
+        ui->treeParams->setEnabled(false);
+        runOffGuiThread(walk);
+        ui->treeParams->setEnabled(true);
+    }
+    return !m_closed;
 }
 
 // Empty when the user cancelled the file dialog.
@@ -114,7 +134,7 @@ void ZorvParamsDialog::finishExport(const std::shared_ptr<ExportFile> &file, con
         outcome.failure = file->errorString();
         return outcome;
     });
-    if (!done)
+    if (!done || m_closed)
         return;
     if (!done->written) {
         QString reason = tr("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(file->path()), done->failure);
@@ -138,6 +158,8 @@ void ZorvParamsDialog::finishExport(const std::shared_ptr<ExportFile> &file, con
 
 void ZorvParamsDialog::showExportFailure(const std::exception &e)
 {
+    if (m_closed)
+        return;
     showMessage(this, QMessageBox::Critical, tr("Ошибка экспорта настроек"), fileFailureText(e));
 }
 
@@ -148,19 +170,26 @@ void ZorvParamsDialog::on_pbtnImport_clicked()
     try {
         const QString path = QFileDialog::getOpenFileName(this, tr("Импорт настроек из файла"), QString(),
                                                           tr("Файл JSON (*.json);;Все файлы (*.*)"));
-        if (path.isEmpty())
+        if (path.isEmpty() || m_closed)
             return;
         ParamsFile paramsFile;
         if (!readImportFile(path, &paramsFile))
             return;
         const DeviceIdentity device = queryDevice(IdentityPart::Model);
         // A file that names no model is for no model in particular: nothing to ask.
-        if (paramsFile.namesModel && !confirmOtherModel(device.model, paramsFile.model))
+        if (m_closed || (paramsFile.namesModel && !confirmOtherModel(device.model, paramsFile.model)))
             return;
         importValues(paramsFile);
     } catch (const std::exception &e) {
-        showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"), fileFailureText(e));
+        showImportFailure(e);
     }
+}
+
+void ZorvParamsDialog::showImportFailure(const std::exception &e)
+{
+    if (m_closed)
+        return;
+    showMessage(this, QMessageBox::Critical, tr("Ошибка импорта настроек"), fileFailureText(e));
 }
 
 // Reads and checks the whole file off the GUI thread (a big file on a slow disk); false, with
@@ -193,10 +222,12 @@ bool ZorvParamsDialog::readImportFile(const QString &path, ParamsFile *paramsFil
 // cancelled import changes nothing.
 void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 {
-    if (!readAllParameters(tr("Импорт настроек")))
+    if (m_closed || !readAllParameters(tr("Импорт настроек")))
         return;
+    // Not on the pool: a masked text is checked by a line editor of its own, a widget.
     ImportPlan plan = planImport(m_model, paramsFile);
-    confirmWarnedChanges(&plan.changes);
+    if (!confirmWarnedChanges(&plan.changes))
+        return;
     applyImport(plan.changes);
     ui->treeParams->viewport()->update();
     QString done = importedText(plan.changes.size()) + undescribedNote();
@@ -244,5 +275,5 @@ bool ZorvParamsDialog::confirmOtherModel(unsigned deviceModel, unsigned fileMode
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.button(QMessageBox::Ok)->setText(tr("Да"));
     box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
-    return box.exec() == QMessageBox::Ok;
+    return box.exec() == QMessageBox::Ok && !m_closed;
 }

@@ -14,6 +14,26 @@
 
 namespace filetest {
 
+// One device named "ABC 12" with two parameters.
+inline const char *const faultsWorld = R"json({
+  "mapping": [
+    {"section": "Основные", "parameters": [
+      {"number": 10, "name": "Десять", "type": "int"},
+      {"number": 4, "name": "Текст", "type": "string"}
+    ]}
+  ],
+  "devices": [
+    {"model": 61, "name": "ABC 12", "serial": "0001234567", "version": "3.0.12", "configuration": "1.2.3",
+     "fiscal": true, "blocked": false, "drawer": true, "queryFails": false,
+     "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600},
+     "settings": {
+       "10": {"type": "int", "value": 10},
+       "4": {"type": "string", "value": "Касса"}
+     },
+     "refuseRead": [], "refuseWrite": [], "commitFails": false}
+  ]
+})json";
+
 inline QByteArray contents(const QString &path)
 {
     QFile file(path);

@@ -31,28 +31,9 @@
 namespace {
 
 using filetest::answering;
+using filetest::faultsWorld;
 using filetest::contents;
 using filetest::writeFile;
-
-// One device named "ABC 12" with two parameters.
-const char *const faultsWorld = R"json({
-  "mapping": [
-    {"section": "Основные", "parameters": [
-      {"number": 10, "name": "Десять", "type": "int"},
-      {"number": 4, "name": "Текст", "type": "string"}
-    ]}
-  ],
-  "devices": [
-    {"model": 61, "name": "ABC 12", "serial": "0001234567", "version": "3.0.12", "configuration": "1.2.3",
-     "fiscal": true, "blocked": false, "drawer": true, "queryFails": false,
-     "channel": {"port": 0, "comFile": "/dev/ttyS0", "baudRate": 57600},
-     "settings": {
-       "10": {"type": "int", "value": 10},
-       "4": {"type": "string", "value": "Касса"}
-     },
-     "refuseRead": [], "refuseWrite": [], "commitFails": false}
-  ]
-})json";
 
 constexpr int ExportJson = 0; // entries of the Export menu
 constexpr int ExportCsv = 1;
