@@ -25,7 +25,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     , m_held(executor)
     , m_loading(executor)
     , m_session(executor)
-    , m_presses(executor)
+    , m_presses(executor, [this] { return formNow(); })
     , m_loadingNotice(this, [this] { stopLoading(); })
 {
     // Handed over before the form is built: a quick driver core has the lists in before the
@@ -43,8 +43,8 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
             button->setIcon(QIcon());
     }
 
-    ui->label_5->hide();
-    ui->label_14->hide();
+    ui->lbUserPassword->hide();
+    ui->lbAccessPassword->hide();
     ui->leUserPassword->hide();
     ui->leAccessPassword->hide();
 
@@ -56,7 +56,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
     keyboard::keepEnterInField(ui->leRemoteAddr);
     keyboard::keepFocusInView(ui->scrollArea);
 
-    connect(this, &ZorvSettingsDialog::getSettingsError, this, &ZorvSettingsDialog::onGetSettingsErrorEmmited);
+    connect(this, &ZorvSettingsDialog::listsUnavailable, this, &ZorvSettingsDialog::onListsUnavailable);
     connect(this, &ZorvSettingsDialog::mappingLoaded, this, &ZorvSettingsDialog::onMappingLoaded);
 
     fitToScreen();
@@ -67,7 +67,7 @@ ZorvSettingsDialog::~ZorvSettingsDialog()
     showStopping(false);
     // Destroyed without being left (its parent went away): what it wrote is undone as a way
     // out without ОК would undo it, once the executor gets to it.
-    if (!m_leaving)
+    if (!m_state.left())
         m_held.putBackLater();
 }
 
@@ -124,67 +124,69 @@ void ZorvSettingsDialog::loadMappings(const Json::Value &settings)
     m_loadingJson = settings;
     if (!m_loadingServerAddr.isEmpty())
         m_loadingNotice.show();
+    m_state.loadStarted();
     m_loading.start(this, [this](const Outcome<ChoiceTexts> &outcome) { onListsRead(outcome); });
 }
 
 void ZorvSettingsDialog::stopLoading()
 {
+    if (!m_state.stopLoad())
+        return;
     m_loading.stop();
     // The call in flight still has to end before the question comes.
-    showStopping(true);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 void ZorvSettingsDialog::showStopping(bool stopping)
 {
-    if (stopping == m_stopping)
+    const bool wasStopping = m_state.load() == DialogState::Load::Stopping;
+    if (stopping || !wasStopping)
         return;
-    m_stopping = stopping;
-    if (stopping)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
+    m_state.loadEnded();
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void ZorvSettingsDialog::onListsRead(const Outcome<ChoiceTexts> &outcome)
 {
     m_loadingNotice.close();
     showStopping(false);
+    m_state.loadEnded();
     // Nothing is shown nor asked once the dialog is being left.
-    if (m_leaving || m_wayOut)
+    if (m_state.ending())
         return;
     try {
         const ChoiceTexts t = outcome.get();
-        emit mappingLoaded(Settings(m_loadingJson), t.os, t.models, t.ports, t.coms, t.usbs, t.brs, t.ofds,
+        emit mappingLoaded(Settings(m_loadingJson), t.os, t.models, t.ports, t.comFiles, t.usbs, t.baudRates, t.ofds,
                            t.reboot, t.receiptItems, t.timeZones);
     } catch (const LoadingStopped &) {
-        emit getSettingsError(tr("загрузка остановлена пользователем"));
+        emit listsUnavailable(tr("загрузка остановлена пользователем"));
     } catch (const std::exception &e) {
-        emit getSettingsError(QString::fromUtf8(e.what()));
+        emit listsUnavailable(QString::fromUtf8(e.what()));
     } catch (...) {
-        emit getSettingsError(QString::fromUtf8(UnknownException().what()));
+        emit listsUnavailable(QString::fromUtf8(UnknownException().what()));
     }
 }
 
 void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, const QString &models,
-                                         const QString &ports, const QString &coms, const QString &usbs,
-                                         const QString &brs, const QString &ofds, const QString &reboot,
+                                         const QString &ports, const QString &comFiles, const QString &usbs,
+                                         const QString &baudRates, const QString &ofds, const QString &reboot,
                                          const QString &receiptItems, const QString &timeZones)
 {
     try {
         // An address typed while the lists loaded is the user's, not the one they came from.
         const bool typed = ui->leRemoteAddr->isModified();
         const QString address = ui->leRemoteAddr->text();
-        showLists(os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones);
+        showLists(os, models, ports, comFiles, usbs, baudRates, ofds, reboot, receiptItems, timeZones);
         showSettings(s);
         if (typed)
             ui->leRemoteAddr->setText(address);
         m_shownJson = m_loadingJson;
         m_shownSettings = collectSettings();
-        m_listsLoaded = true;
+        m_state.listsArrived();
         watchSerialDevices();
         // A device that came or went while the lists loaded may have missed their port list.
-        if (m_refreshAgain && !m_refreshPending) {
-            m_refreshAgain = false;
+        if (m_state.portRefresh() == DialogState::PortRefresh::Wanted) {
+            m_state.setPortRefresh(DialogState::PortRefresh::None);
             refreshSerialPorts();
         }
     } catch (const std::exception &e) {
@@ -193,13 +195,13 @@ void ZorvSettingsDialog::onMappingLoaded(const Settings &s, const QString &os, c
 }
 
 void ZorvSettingsDialog::showLists(const QString &os, const QString &models, const QString &ports,
-                                   const QString &coms, const QString &usbs, const QString &brs, const QString &ofds,
+                                   const QString &comFiles, const QString &usbs, const QString &baudRates, const QString &ofds,
                                    const QString &reboot, const QString &receiptItems, const QString &timeZones)
 {
     const FormFilling filling(*this);
     fillList(ui->cmbModel, models);
-    fillList(ui->cmbBaudrate, brs);
-    fillList(ui->cmbComFile, coms);
+    fillList(ui->cmbBaudrate, baudRates);
+    fillList(ui->cmbComFile, comFiles);
     fillList(ui->cmbPort, ports);
     fillList(ui->cmbUsbDevicePath, usbs);
     fillList(ui->cmbOfdChannel, ofds);
@@ -239,29 +241,34 @@ void ZorvSettingsDialog::watchSerialDevices()
 
 void ZorvSettingsDialog::refreshSerialPorts()
 {
-    if (m_leaving)
+    if (m_state.left())
         return;
     // One read at a time, and none before the lists are shown: a change meanwhile is read once
     // that one (or the load) is in.
-    if (m_refreshPending || !m_listsLoaded) {
-        m_refreshAgain = true;
+    using Refresh = DialogState::PortRefresh;
+    if (m_state.portRefresh() == Refresh::Reading || m_state.portRefresh() == Refresh::ReadingAgain) {
+        m_state.setPortRefresh(Refresh::ReadingAgain);
         return;
     }
-    m_refreshPending = true;
+    if (!m_state.listsShown()) {
+        m_state.setPortRefresh(Refresh::Wanted);
+        return;
+    }
+    m_state.setPortRefresh(DialogState::PortRefresh::Reading);
     m_executor.post(this, [](libzorv_handle h) { return ListLoading::readSerialPorts(h); },
                     [this](const Outcome<QString> &outcome) { onSerialPortsRead(outcome); });
 }
 
 void ZorvSettingsDialog::onSerialPortsRead(const Outcome<QString> &outcome)
 {
-    m_refreshPending = false;
-    if (m_refreshAgain) {
-        m_refreshAgain = false;
+    const bool again = m_state.portRefresh() == DialogState::PortRefresh::ReadingAgain;
+    m_state.setPortRefresh(DialogState::PortRefresh::None);
+    if (again) {
         refreshSerialPorts();
         return;
     }
     // A load handed over since brings its own list; a dialog being left needs none.
-    if (m_loading.pending() || m_leaving)
+    if (m_loading.pending() || m_state.left())
         return;
     QString list;
     try {
@@ -308,7 +315,7 @@ void ZorvSettingsDialog::onSerialDeviceWatcherChanged()
 void ZorvSettingsDialog::press(const QString &button, void (ZorvSettingsDialog::*action)())
 {
     m_presses.press(button, [this, action] {
-        if (!m_leaving && !m_wayOut)
+        if (!m_state.ending())
             (this->*action)();
     });
 }
@@ -320,7 +327,7 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
 
 void ZorvSettingsDialog::checkConnection()
 {
-    if (m_leaving)
+    if (m_state.ending())
         return;
     ui->leResult->clear();
     try {
@@ -328,7 +335,7 @@ void ZorvSettingsDialog::checkConnection()
         if (!mayWrite())
             return;
         const DeviceState state = whileBusy(tr("Проверка связи..."), [&] { return m_session.check(settings); });
-        if (m_leaving)
+        if (m_state.ending())
             return;
         raise();
         const QString mode = state.fiscal ? tr("ФИСК.") : tr("НЕФИСК.");
@@ -343,7 +350,7 @@ void ZorvSettingsDialog::checkConnection()
                                  QMessageBox::Ok);
         }
     } catch (const std::exception &e) {
-        if (m_leaving)
+        if (m_state.ending())
             return;
         raise();
         showFailure(e);
@@ -374,21 +381,21 @@ void ZorvSettingsDialog::on_pbtnOk_clicked()
 
 void ZorvSettingsDialog::applyAndAccept()
 {
-    if (m_leaving)
+    if (m_state.ending())
         return;
     ui->leResult->clear();
     try {
         QString why;
         m_held.write(collectedJson(), HeldSettings::Write::Confirmed, &why);
     } catch (const std::exception &e) {
-        if (!m_leaving)
+        if (!m_state.ending())
             showFailure(e);
         return;
     }
     // A way out taken while the write ran has ended the dialog already.
-    if (m_leaving)
+    if (m_state.ending())
         return;
-    m_leaving = true;
+    m_state.leave();
     accept();
 }
 
@@ -400,19 +407,19 @@ void ZorvSettingsDialog::on_pbtnCancel_clicked()
 void ZorvSettingsDialog::reject()
 {
     // A second way out while the first waits for the handle is the same way out.
-    if (m_leaving || m_wayOut)
+    if (!m_state.beginWayOut())
         return;
-    m_wayOut = true;
+    // A way out whose write was refused leaves the window open for another try.
     struct Taken {
-        bool &wayOut;
-        ~Taken() { wayOut = false; }
-    } taken{m_wayOut};
+        DialogState &state;
+        ~Taken() { state.wayOutAbandoned(); }
+    } taken{m_state};
     // The lists are of no use to a dialog being left: the load stops before its next call.
     m_loading.stop();
     // A sequence under way ends first: the opening text is written after it, and nothing of
     // the dialog's is left on the handle when it goes back to the host.
     PressQueue::waitForHandle(m_executor);
-    if (m_leaving)
+    if (m_state.left())
         return;
     leaveWithoutOk();
 }
@@ -427,21 +434,21 @@ void ZorvSettingsDialog::leaveWithoutOk()
             tr("Не удалось вернуть прежние настройки драйвера: %1").arg(QString::fromUtf8(e.what()));
         // The window stays for another try; a driver core that refuses that one too must not
         // hold the host's window for ever, and the host learns that its settings changed.
-        if (!m_restoreRefused) {
-            m_restoreRefused = true;
+        if (m_state.putBack() == DialogState::PutBack::Untried) {
+            m_state.setPutBack(DialogState::PutBack::RefusedOnce);
             showFailure(said);
-            if (!m_listsLoaded && !m_loading.pending())
+            if (!m_state.listsShown() && !m_loading.pending())
                 loadMappings(m_loadingJson); // the load stopped for the way out
             return;
         }
-        m_settingsNotPutBack = true;
+        m_state.setPutBack(DialogState::PutBack::GivenUp);
         QMessageBox box(QMessageBox::Critical, tr("Ошибка"), said, QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("msgNotPutBack"));
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
     // Hiding takes the focus from a field being edited: that finishes no editing now.
-    m_leaving = true;
+    m_state.leave();
     QDialog::reject();
 }
 
@@ -467,7 +474,7 @@ void ZorvSettingsDialog::on_leRemoteAddr_textChanged(const QString &text)
 void ZorvSettingsDialog::on_leRemoteAddr_editingFinished()
 {
     // Leaving the dialog takes the focus away without the user having finished.
-    if (m_leaving || m_wayOut || !isVisible())
+    if (m_state.ending() || !isVisible())
         return;
     press(QStringLiteral("leRemoteAddr"), &ZorvSettingsDialog::changeServer);
 }
@@ -476,20 +483,20 @@ void ZorvSettingsDialog::changeServer()
 {
     // A focus that merely passes (the "Загрузка" notice takes it, late at times) leaves the
     // address the lists came from: nothing to do.
-    if (m_leaving || ui->leRemoteAddr->text() == m_loadingServerAddr)
+    if (m_state.ending() || ui->leRemoteAddr->text() == m_loadingServerAddr)
         return;
     try {
         Json::Value s = collectedJson();
         s[Key::RemoteServerAddr.toStdString()] = ui->leRemoteAddr->text().toStdString();
-        if (writeUnconfirmed(s) && !m_leaving)
+        if (writeUnconfirmed(s) && !m_state.ending())
             loadMappings(s);
     } catch (const std::exception &e) {
-        if (!m_leaving)
+        if (!m_state.ending())
             showFailure(e);
     }
 }
 
-void ZorvSettingsDialog::onGetSettingsErrorEmmited(const QString &e)
+void ZorvSettingsDialog::onListsUnavailable(const QString &e)
 {
     m_loadingNotice.close();
     // Left with ОК, Отмена or Escape while the lists loaded: nobody is there to answer, and an
@@ -544,10 +551,10 @@ void ZorvSettingsDialog::askAboutServer(const QString &e)
     Json::Value s = collectedJson();
     s[Key::RemoteServerAddr.toStdString()] = address.toStdString();
     try {
-        if (!writeUnconfirmed(s) || m_leaving)
+        if (!writeUnconfirmed(s) || m_state.ending())
             return;
     } catch (const std::exception &ex) {
-        if (!m_leaving)
+        if (!m_state.ending())
             showFailure(ex);
         return;
     }

@@ -39,14 +39,14 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 
 void ZorvSettingsDialog::openParameters()
 {
-    if (m_leaving)
+    if (m_state.ending())
         return;
     try {
         const Json::Value settings = collectedJson();
         if (!mayWrite())
             return;
         const DeviceState state = whileBusy(tr("Подключение к ККТ..."), [&] { return m_session.open(settings); });
-        const bool goOn = !m_leaving
+        const bool goOn = !m_state.ending()
             && (!state.blocked
                 || askToGoOn(QMessageBox::Critical,
                              tr("ККТ заблокирована.\n\nПараметры могут отображаться некорректно, а их изменение "
@@ -59,7 +59,7 @@ void ZorvSettingsDialog::openParameters()
         }
         runParametersDialog();
     } catch (const std::exception &e) {
-        if (!m_leaving)
+        if (!m_state.ending())
             showFailure(e);
     }
 }
@@ -76,7 +76,7 @@ void ZorvSettingsDialog::runParametersDialog()
     // The parameters may have changed settings that the driver core reports back: the form
     // shows them. Leaving without ОК still restores the settings of the opening.
     const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [this] { return m_session.readBackAndClose(); });
-    if (m_leaving)
+    if (m_state.ending())
         return;
     if (!reading.ok()) {
         showFailure(reading.failure);
@@ -94,7 +94,7 @@ void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
 
 void ZorvSettingsDialog::openSearch()
 {
-    if (m_leaving)
+    if (m_state.ending())
         return;
     try {
         const QString server = formSettings().remoteServerAddr();
@@ -109,7 +109,7 @@ void ZorvSettingsDialog::openSearch()
                 return SearchChannels::read(server);
             });
         }();
-        if (m_leaving)
+        if (m_state.ending())
             return;
         ZorvSearchDialog search(channels, server, this);
         if (search.exec() != QDialog::Accepted)
@@ -155,14 +155,14 @@ void ZorvSettingsDialog::on_pbtnAbout_clicked()
 
 void ZorvSettingsDialog::showAbout()
 {
-    if (m_leaving)
+    if (m_state.ending())
         return;
     try {
         const QString version = m_executor.run([](libzorv_handle) {
             const char *text = libzorv_get_version_string();
             return QString::fromUtf8(text ? text : "");
         });
-        if (m_leaving)
+        if (m_state.ending())
             return;
         DialogAbout about(version, this);
         about.exec();
