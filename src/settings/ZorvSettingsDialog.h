@@ -8,6 +8,7 @@
 #include "ListLoading.h"
 #include "LoadingNotice.h"
 #include "PressQueue.h"
+#include "WayOut.h"
 #include "platform/QtCompat.h"
 
 #include "driver/HandleExecutor.h"
@@ -73,8 +74,7 @@ private slots:
 
 public slots:
     // Every way out without ОК ("Отмена", Escape, the window's close) ends here: it waits for
-    // the handle, then undoes what the dialog wrote since opening by writing back the opening
-    // text.
+    // the handle, then undoes what the dialog wrote since opening (WayOut).
     void reject() override;
 
 protected:
@@ -151,7 +151,6 @@ private:
     void openSearch();
     // About, with the driver core's version read off the GUI thread.
     void showAbout();
-    void leaveWithoutOk();
 
     // Runs a device session on the executor, the dialog busy meanwhile.
     template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
@@ -168,13 +167,14 @@ private:
 
     std::unique_ptr<Ui::ZorvSettingsDialog> ui;
     HandleExecutor &m_executor;
+    DialogState m_state; // first: the members below are handed it
     HeldSettings m_held;
     ListLoading m_loading;
     DeviceSession m_session;
     PressQueue m_presses;
     LoadingNotice m_loadingNotice;
+    WayOut m_wayOut;
     std::unique_ptr<BusyIndicator> m_busy; // made with the form it shows in
-    DialogState m_state;
     // The settings the form was last shown from, and what the form gave right after showing
     // them: a field that still gives that was not changed, and its value as read is kept.
     Json::Value m_shownJson;

@@ -1,8 +1,9 @@
-// The buttons of the properties dialog that open the search, parameters and About dialogs.
+// The properties dialog's work with the device: the connection check, the parameters on an
+// open connection, and the search that fills the channel fields.
 #include "ZorvSettingsDialog.h"
+
 #include "ui_ZorvSettingsDialog.h"
 
-#include "about/DialogAbout.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
@@ -13,7 +14,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <memory>
 
 namespace {
 
@@ -31,6 +31,47 @@ bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 }
 
 } // namespace
+
+// ---- Connection check ----------------------------------------------------------------------
+
+void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
+{
+    press(QStringLiteral("pbtnCheckConnection"), &ZorvSettingsDialog::checkConnection);
+}
+
+void ZorvSettingsDialog::checkConnection()
+{
+    if (m_state.ending())
+        return;
+    ui->leResult->clear();
+    try {
+        const Json::Value settings = collectedJson();
+        if (!mayWrite())
+            return;
+        const DeviceState state = whileBusy(tr("Проверка связи..."), [&] { return m_session.check(settings); });
+        if (m_state.ending())
+            return;
+        raise();
+        const QString mode = state.fiscal ? tr("ФИСК.") : tr("НЕФИСК.");
+        QString said = tr("%1, №%2, версия: %3, %4").arg(state.name, state.serial, state.version, mode);
+        if (!state.closeFailure.isEmpty())
+            said += QStringLiteral("; ") + state.closeFailure;
+        ui->leResult->setText(said);
+        ui->leResult->setCursorPosition(0);
+        if (modelDiffers(settings, state.model)) {
+            QMessageBox::warning(this, tr("Внимание!"),
+                                 tr("Выбранная модель отличается от определенной. Пожалуйста, проверьте настройки."),
+                                 QMessageBox::Ok);
+        }
+    } catch (const std::exception &e) {
+        if (m_state.ending())
+            return;
+        raise();
+        showFailure(e);
+    }
+}
+
+// ---- Parameters and search -----------------------------------------------------------------
 
 void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
@@ -148,25 +189,3 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
     takeAsShown(taken);
 }
 
-void ZorvSettingsDialog::on_pbtnAbout_clicked()
-{
-    press(QStringLiteral("pbtnAbout"), &ZorvSettingsDialog::showAbout);
-}
-
-void ZorvSettingsDialog::showAbout()
-{
-    if (m_state.ending())
-        return;
-    try {
-        const QString version = m_executor.run([](libzorv_handle) {
-            const char *text = libzorv_get_version_string();
-            return QString::fromUtf8(text ? text : "");
-        });
-        if (m_state.ending())
-            return;
-        DialogAbout about(version, this);
-        about.exec();
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
-}
