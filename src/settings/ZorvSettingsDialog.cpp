@@ -60,7 +60,7 @@ ZorvSettingsDialog::ZorvSettingsDialog(HandleExecutor &executor, QWidget *parent
 
 ZorvSettingsDialog::~ZorvSettingsDialog()
 {
-    showStopping(false);
+    endLoad();
     // Destroyed without being left (its parent went away): what it wrote is undone as a way
     // out without ОК would undo it, once the executor gets to it.
     if (!m_state.left())

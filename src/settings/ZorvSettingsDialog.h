@@ -102,9 +102,9 @@ private:
     // Loading of the settings and the choice lists.
     void onOpeningRead(const Opening &opening);
     void loadMappings(const Json::Value &settings);
-    // The loading notice's "Отмена".
+    // The loading notice's "Отмена", Escape or close.
     void stopLoading();
-    void showStopping(bool stopping);
+    void endLoad();
     void onListsRead(const Outcome<ChoiceTexts> &outcome);
     void showLists(const QString &os, const QString &models, const QString &ports, const QString &comFiles,
                    const QString &usbs, const QString &baudRates, const QString &ofds, const QString &reboot,

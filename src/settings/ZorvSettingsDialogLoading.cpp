@@ -49,20 +49,18 @@ void ZorvSettingsDialog::stopLoading()
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
-void ZorvSettingsDialog::showStopping(bool stopping)
+void ZorvSettingsDialog::endLoad()
 {
-    const bool wasStopping = m_state.load() == DialogState::Load::Stopping;
-    if (stopping || !wasStopping)
-        return;
+    // A stopped load's busy cursor goes with it.
+    if (m_state.load() == DialogState::Load::Stopping)
+        QGuiApplication::restoreOverrideCursor();
     m_state.loadEnded();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void ZorvSettingsDialog::onListsRead(const Outcome<ChoiceTexts> &outcome)
 {
     m_loadingNotice.close();
-    showStopping(false);
-    m_state.loadEnded();
+    endLoad();
     // Nothing is shown nor asked once the dialog is being left.
     if (m_state.ending())
         return;
