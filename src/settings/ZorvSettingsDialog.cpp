@@ -128,8 +128,6 @@ void ZorvSettingsDialog::on_pbtnOk_clicked()
 
 void ZorvSettingsDialog::applyAndAccept()
 {
-    if (m_state.ending())
-        return;
     ui->leResult->clear();
     try {
         QString why;
@@ -190,8 +188,6 @@ void ZorvSettingsDialog::on_pbtnAbout_clicked()
 
 void ZorvSettingsDialog::showAbout()
 {
-    if (m_state.ending())
-        return;
     try {
         const QString version = m_executor.run([](libzorv_handle) {
             const char *text = libzorv_get_version_string();

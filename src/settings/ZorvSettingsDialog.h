@@ -142,7 +142,7 @@ private:
 
     // Hands the press of a button to the press queue; it acts unless a way out has begun.
     void press(const QString &button, void (ZorvSettingsDialog::*action)());
-    // What the presses do once the handle is free.
+    // What the presses do once the handle is free, a way out not begun (press() sees to both).
     void applyAndAccept();
     void checkConnection();
     void openParameters();

@@ -41,8 +41,6 @@ void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
 
 void ZorvSettingsDialog::checkConnection()
 {
-    if (m_state.ending())
-        return;
     ui->leResult->clear();
     try {
         const Json::Value settings = collectedJson();
@@ -80,8 +78,6 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 
 void ZorvSettingsDialog::openParameters()
 {
-    if (m_state.ending())
-        return;
     try {
         const Json::Value settings = collectedJson();
         if (!mayWrite())
@@ -135,8 +131,6 @@ void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
 
 void ZorvSettingsDialog::openSearch()
 {
-    if (m_state.ending())
-        return;
     try {
         const QString server = formSettings().remoteServerAddr();
         // The search reads through a handle of its own; the executor keeps that off the GUI

@@ -36,7 +36,7 @@ void ZorvSettingsDialog::changeServer()
 {
     // A focus that merely passes (the "Загрузка" notice takes it, late at times) leaves the
     // address the lists came from: nothing to do.
-    if (m_state.ending() || ui->leRemoteAddr->text() == m_loadingServerAddr)
+    if (ui->leRemoteAddr->text() == m_loadingServerAddr)
         return;
     try {
         Json::Value s = collectedJson();
