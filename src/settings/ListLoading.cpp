@@ -19,8 +19,8 @@ ChoiceTexts readChoiceTexts(libzorv_handle handle, const std::atomic_bool &stop)
     t.os = readParamString(handle, Param::ServerOs);
     const std::pair<QString *, QString> lists[] = {
         {&t.timeZones, Key::TimeZone}, {&t.receiptItems, Key::MergeReceiptItems}, {&t.reboot, Key::SilentReboot},
-        {&t.ofds, Key::OfdChannel},    {&t.brs, Key::BaudRate},                    {&t.usbs, Key::UsbDevicePath},
-        {&t.coms, Key::ComFile},       {&t.ports, Key::Port},                      {&t.models, Key::Model}};
+        {&t.ofds, Key::OfdChannel},    {&t.baudRates, Key::BaudRate},              {&t.usbs, Key::UsbDevicePath},
+        {&t.comFiles, Key::ComFile},   {&t.ports, Key::Port},                      {&t.models, Key::Model}};
     for (const auto &list : lists) {
         next();
         *list.first = readMapping(handle, list.second);

@@ -14,7 +14,7 @@
 
 // The lists as the driver core gives them, and the system that serves the handle.
 struct ChoiceTexts {
-    QString os, models, ports, coms, usbs, brs, ofds, reboot, receiptItems, timeZones;
+    QString os, models, ports, comFiles, usbs, baudRates, ofds, reboot, receiptItems, timeZones;
 };
 
 // What a load stopped by the user ends with.

@@ -24,7 +24,9 @@ void LoadingNotice::show()
         // the dialog, which would take the box's default button for its own.
         stop->setAutoDefault(false);
         m_box->setEscapeButton(stop);
-        QObject::connect(stop, &QPushButton::clicked, m_box, [this] { m_stop(); });
+        // Its "Отмена", Escape and the window's close all reject the box; closing it once the
+        // lists are in accepts it.
+        QObject::connect(m_box, &QDialog::rejected, m_box, [this] { m_stop(); });
     }
     m_box->show();
 }

@@ -1,5 +1,5 @@
 // The notice shown while a remote server's lists load: the user sees that work goes on, and
-// its "Отмена" stops a load that takes too long.
+// its "Отмена" (or its close, or Escape) stops a load that takes too long.
 #pragma once
 
 #include <functional>

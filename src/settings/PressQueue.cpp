@@ -5,17 +5,22 @@
 
 #include <algorithm>
 
-PressQueue::PressQueue(HandleExecutor &executor) : m_executor(executor) {}
-
-bool PressQueue::has(const QString &button) const
+PressQueue::PressQueue(HandleExecutor &executor, std::function<QString()> form)
+    : m_executor(executor), m_form(std::move(form))
 {
-    return m_acting == button
-        || std::any_of(m_waiting.begin(), m_waiting.end(), [&button](const Press &p) { return p.button == button; });
+}
+
+bool PressQueue::alreadyMade(const QString &button) const
+{
+    if (std::any_of(m_waiting.begin(), m_waiting.end(), [&button](const Press &p) { return p.button == button; }))
+        return true;
+    // Pressed again after the user changed what it works on: that is a new request.
+    return m_acting == button && m_form() == m_actingForm;
 }
 
 void PressQueue::press(const QString &button, std::function<void()> action)
 {
-    if (has(button))
+    if (alreadyMade(button))
         return;
     m_waiting.push_back({button, std::move(action)});
     // A press that comes while an earlier one waits or acts is taken up by that one's loop, so
@@ -36,6 +41,7 @@ void PressQueue::press(const QString &button, std::function<void()> action)
         Press next = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_acting = next.button;
+        m_actingForm = m_form();
         next.action();
         m_acting.clear();
     }

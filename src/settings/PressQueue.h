@@ -13,11 +13,13 @@ class HandleExecutor;
 class PressQueue
 {
 public:
-    explicit PressQueue(HandleExecutor &executor);
+    // form gives what the form shows now, as the presses compare it.
+    PressQueue(HandleExecutor &executor, std::function<QString()> form);
 
     // Acts at once when nothing runs, else after everything handed to the executor before and
-    // the presses before it. A press of a button whose earlier press still waits or acts is
-    // ignored. The action catches what it throws.
+    // the presses before it. A press of a button whose earlier press still waits is ignored
+    // (that one acts on the form as it will be); so is one whose earlier press acts on a form
+    // that has not changed since. The action catches what it throws.
     void press(const QString &button, std::function<void()> action);
 
     // Waits in an event loop until the executor has nothing left and what it posted back has
@@ -29,10 +31,12 @@ private:
         QString button;
         std::function<void()> action;
     };
-    bool has(const QString &button) const;
+    bool alreadyMade(const QString &button) const;
 
     HandleExecutor &m_executor;
+    std::function<QString()> m_form;
     std::deque<Press> m_waiting;
-    QString m_acting; // the button whose press acts now
+    QString m_acting;     // the button whose press acts now
+    QString m_actingForm; // what the form showed when it began
     bool m_draining = false;
 };

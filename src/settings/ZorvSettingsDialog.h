@@ -3,10 +3,12 @@
 
 #include "BusyIndicator.h"
 #include "DeviceSession.h"
+#include "DialogState.h"
 #include "HeldSettings.h"
 #include "ListLoading.h"
 #include "LoadingNotice.h"
 #include "PressQueue.h"
+#include "WayOut.h"
 #include "platform/QtCompat.h"
 
 #include "driver/HandleExecutor.h"
@@ -40,12 +42,13 @@ public:
 
     // Left without ОК while the driver core refused, on both tries, the settings it held at
     // opening: the handle's settings are not what the host had.
-    bool settingsNotPutBack() const { return m_settingsNotPutBack; }
+    bool settingsNotPutBack() const { return m_state.putBack() == DialogState::PutBack::GivenUp; }
 
 signals:
-    void getSettingsError(QString e);
-    void mappingLoaded(Settings s, QString os, QString models, QString ports, QString coms, QString usbs,
-                       QString brs, QString ofds, QString reboot, QString receiptItems, QString timeZones);
+    // The lists could not be had (the driver's text, or the user stopped the load).
+    void listsUnavailable(QString e);
+    void mappingLoaded(Settings s, QString os, QString models, QString ports, QString comFiles, QString usbs,
+                       QString baudRates, QString ofds, QString reboot, QString receiptItems, QString timeZones);
 
 private slots:
     void on_pbtnCheckConnection_clicked();
@@ -60,18 +63,18 @@ private slots:
     void on_cmbComFile_currentIndexChanged(int index);
     void on_pbtnAbout_clicked();
     void on_leRemoteAddr_textChanged(const QString &text);
-    void onGetSettingsErrorEmmited(const QString &e);
+    // Asks what to do about the server the lists did not come from.
+    void onListsUnavailable(const QString &e);
     void on_leRemoteAddr_editingFinished();
     void on_cbAutoTimeSync_toggled(bool checked);
     void onMappingLoaded(const Settings &s, const QString &os, const QString &models, const QString &ports,
-                         const QString &coms, const QString &usbs, const QString &brs, const QString &ofds,
+                         const QString &comFiles, const QString &usbs, const QString &baudRates, const QString &ofds,
                          const QString &reboot, const QString &receiptItems, const QString &timeZones);
     void onSerialDeviceWatcherChanged();
 
 public slots:
     // Every way out without ОК ("Отмена", Escape, the window's close) ends here: it waits for
-    // the handle, then undoes what the dialog wrote since opening by writing back the opening
-    // text.
+    // the handle, then undoes what the dialog wrote since opening (WayOut).
     void reject() override;
 
 protected:
@@ -87,6 +90,9 @@ private:
     // before the lists arrive (an empty form) just those settings.
     Json::Value collectedJson() const;
     Settings formSettings() const;
+    // What the form shows, as a press compares it with what it showed when an earlier press of
+    // the same button began.
+    QString formNow() const;
     // Writes settings the user did not confirm; false, with the reason shown, when the write is
     // refused before it is made. Throws what the driver core refused.
     bool writeUnconfirmed(const Json::Value &settings);
@@ -96,12 +102,12 @@ private:
     // Loading of the settings and the choice lists.
     void onOpeningRead(const Opening &opening);
     void loadMappings(const Json::Value &settings);
-    // The loading notice's "Отмена".
+    // The loading notice's "Отмена", Escape or close.
     void stopLoading();
-    void showStopping(bool stopping);
+    void endLoad();
     void onListsRead(const Outcome<ChoiceTexts> &outcome);
-    void showLists(const QString &os, const QString &models, const QString &ports, const QString &coms,
-                   const QString &usbs, const QString &brs, const QString &ofds, const QString &reboot,
+    void showLists(const QString &os, const QString &models, const QString &ports, const QString &comFiles,
+                   const QString &usbs, const QString &baudRates, const QString &ofds, const QString &reboot,
                    const QString &receiptItems, const QString &timeZones);
     static void fillList(QComboBox *combo, const QString &list);
     void refreshSerialPorts();
@@ -136,7 +142,7 @@ private:
 
     // Hands the press of a button to the press queue; it acts unless a way out has begun.
     void press(const QString &button, void (ZorvSettingsDialog::*action)());
-    // What the presses do once the handle is free.
+    // What the presses do once the handle is free, a way out not begun (press() sees to both).
     void applyAndAccept();
     void checkConnection();
     void openParameters();
@@ -145,7 +151,6 @@ private:
     void openSearch();
     // About, with the driver core's version read off the GUI thread.
     void showAbout();
-    void leaveWithoutOk();
 
     // Runs a device session on the executor, the dialog busy meanwhile.
     template <typename Work> auto whileBusy(const QString &step, Work work) -> decltype(work());
@@ -162,23 +167,19 @@ private:
 
     std::unique_ptr<Ui::ZorvSettingsDialog> ui;
     HandleExecutor &m_executor;
+    DialogState m_state; // first: the members below are handed it
     HeldSettings m_held;
     ListLoading m_loading;
     DeviceSession m_session;
     PressQueue m_presses;
     LoadingNotice m_loadingNotice;
+    WayOut m_wayOut;
     std::unique_ptr<BusyIndicator> m_busy; // made with the form it shows in
-    bool m_leaving = false;
-    bool m_wayOut = false; // a way out waits for the handle
-    bool m_restoreRefused = false; // a way out already failed to write the opening settings back
-    bool m_settingsNotPutBack = false;
-    bool m_stopping = false; // a stopped load's last call still runs
     // The settings the form was last shown from, and what the form gave right after showing
     // them: a field that still gives that was not changed, and its value as read is kept.
     Json::Value m_shownJson;
     Settings m_shownSettings;
     Json::Value m_loadingJson; // the settings of the load last started
-    bool m_listsLoaded = false;
     // While the dialog itself puts values into the form: no change then is the user's.
     int m_fillingForm = 0;
     struct FormFilling {
@@ -188,8 +189,6 @@ private:
         FormFilling &operator=(const FormFilling &) = delete;
         int &filling;
     };
-    bool m_refreshPending = false; // the serial port list is being read again
-    bool m_refreshAgain = false;   // and a device came or went meanwhile
     QString m_loadingServerAddr; // the server of the load last started
     QVariant m_rememberedSerialPort;
     platform::SerialDeviceWatcher *m_serialDeviceWatcher = nullptr; // made once lists are shown

@@ -89,7 +89,7 @@ Settings ZorvSettingsDialog::collectSettings() const
 
 Json::Value ZorvSettingsDialog::collectedJson() const
 {
-    if (!m_listsLoaded)
+    if (!m_state.listsShown())
         return m_shownJson;
     return settingsWithChanges(m_shownJson, m_shownSettings, collectSettings());
 }
@@ -97,6 +97,15 @@ Json::Value ZorvSettingsDialog::collectedJson() const
 Settings ZorvSettingsDialog::formSettings() const
 {
     return Settings(collectedJson());
+}
+
+QString ZorvSettingsDialog::formNow() const
+{
+    try {
+        return QString::fromStdString(collectedJson().toStyledString());
+    } catch (const std::exception &) {
+        return QString(); // nothing to tell apart: a second press is taken as a repeat
+    }
 }
 
 bool ZorvSettingsDialog::writeUnconfirmed(const Json::Value &settings)
@@ -153,7 +162,7 @@ void ZorvSettingsDialog::takeItem(QComboBox *combo, const QString &key)
 void ZorvSettingsDialog::takeAsShown(const QStringList &keys)
 {
     // Before the lists the form is empty and what is written is the settings read.
-    if (!m_listsLoaded)
+    if (!m_state.listsShown())
         return;
     const Json::Value collected = collectSettings().toJson();
     Json::Value shown = m_shownSettings.toJson();

@@ -134,7 +134,7 @@ void TestForm::windowBeforeTheListsCome()
     QVERIFY(!d.get<QTimeEdit>("teAutoTimeSync")->isEnabled());
     QVERIFY(!d.get<QLabel>("lbAutoTimeSync")->isEnabled());
     QVERIFY(!d.get<QLabel>("lbRemoteWarning")->isVisible());
-    for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
+    for (const char *hidden : {"lbUserPassword", "lbAccessPassword", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
     // The groups cannot scroll sideways: they get the width they need.
     auto *contents = d.get<QWidget>("scrollAreaWidgetContents");
@@ -148,7 +148,7 @@ void TestForm::windowBeforeTheListsCome()
     QVERIFY(d.waitForLists());
     QCOMPARE(d.get<QComboBox>("cmbModel")->count(), 5);
     QCOMPARE(d.get<QTimeEdit>("teAutoTimeSync")->time(), QTime(5, 0));
-    for (const char *hidden : {"label_5", "label_14", "leUserPassword", "leAccessPassword"})
+    for (const char *hidden : {"lbUserPassword", "lbAccessPassword", "leUserPassword", "leAccessPassword"})
         QVERIFY2(!d.get<QWidget>(hidden)->isVisible(), hidden);
     // Nothing, the settings included, was asked for on the GUI thread.
     const QString gui = QStringLiteral("[thread %1]").arg(zorvsim_current_thread());

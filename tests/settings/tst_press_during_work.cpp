@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QTimer>
+#include <QWindow>
 
 using namespace SettingsDialogTest;
 
@@ -61,7 +63,51 @@ struct AtPress {
     QString result;          // leResult (the step's words while a check runs)
 };
 
+// How the user closes the "Загрузка" box other than by its button.
+using CloseBox = void (*)(QWidget *box);
+
+// What the box gets from a click on its title bar.
+void sendCloseEvent(QWidget *box)
+{
+    QCloseEvent close;
+    QApplication::sendEvent(box, &close);
+}
+
+// What a window manager does on Alt+F4: asks the window to close.
+void requestWindowClose(QWidget *box)
+{
+    box->windowHandle()->close();
+}
+
+// Two devices of the same model, each at a loopback address of its own on one TCP port that
+// really accepts connections, as the local driver core connects before it asks for a device.
+struct TwoTcpDevices {
+    QTcpServer first;
+    QTcpServer second;
+    bool listen()
+    {
+        return first.listen(QHostAddress(QStringLiteral("127.0.0.2")))
+            && second.listen(QHostAddress(QStringLiteral("127.0.0.3")), first.serverPort());
+    }
+    QString world() const
+    {
+        return QStringLiteral(R"({"devices": [
+            {"model": 61, "name": "ЗОРВ-Ф 01", "serial": "0000000002", "version": "3.0.12", "fiscal": true,
+             "channel": {"port": 2, "ipAddress": "127.0.0.2", "ipPort": %1}},
+            {"model": 61, "name": "ЗОРВ-Ф 01", "serial": "0000000003", "version": "3.0.12", "fiscal": true,
+             "channel": {"port": 2, "ipAddress": "127.0.0.3", "ipPort": %1}}]})")
+            .arg(first.serverPort());
+    }
+    QString settings() const
+    {
+        return QStringLiteral(R"({"Model": 61, "Port": 2, "IPAddress": "127.0.0.2", "IPPort": %1})")
+            .arg(first.serverPort());
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(CloseBox)
 
 class TestPressDuringWork : public QObject
 {
@@ -75,6 +121,10 @@ private slots:
     void secondPressOfTheSameButtonIsIgnored();
     void loadingBoxStopsTheLoad_data();
     void loadingBoxStopsTheLoad();
+    void closingTheLoadingBoxStopsTheLoad_data();
+    void closingTheLoadingBoxStopsTheLoad();
+    void secondCheckActsOnAChangedForm_data();
+    void secondCheckActsOnAChangedForm();
     void pressAfterAWayOutDoesNothing_data();
     void pressAfterAWayOutDoesNothing();
 };
@@ -369,6 +419,101 @@ void TestPressDuringWork::loadingBoxStopsTheLoad()
         QCOMPARE(itemTexts(d.get<QComboBox>("cmbComFile")), (QStringList{"ttyS0", "ttyS1", "ttyUSB0"}));
         d.dialog->done(QDialog::Rejected);
     }
+}
+
+void TestPressDuringWork::closingTheLoadingBoxStopsTheLoad_data()
+{
+    QTest::addColumn<CloseBox>("closeBox");
+    QTest::newRow("its title bar") << CloseBox(&sendCloseEvent);
+    QTest::newRow("Alt+F4") << CloseBox(&requestWindowClose);
+}
+
+// The box's close is its "Отмена": the load asks for no further list, and the user is asked
+// about the server.
+void TestPressDuringWork::closingTheLoadingBoxStopsTheLoad()
+{
+    QFETCH(CloseBox, closeBox);
+    SimWorld sim;
+    QVERIFY(setHandleSettings(sim, onServer));
+    const QJsonObject before = heldSettings(sim);
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_util_mapping", 300);
+    OpenedDialog d(sim);
+
+    int listsAtClose = -1;
+    bool hidden = false;
+    ModalDriver::whenModalNamed(QStringLiteral("msgLoading"), [&](QWidget *box) {
+        QVERIFY(QTest::qWaitFor([&] { return !sim.calls(QStringLiteral("libzorv_util_mapping")).isEmpty(); }));
+        listsAtClose = sim.calls(QStringLiteral("libzorv_util_mapping")).size();
+        closeBox(box);
+        hidden = !box->isVisible();
+    });
+    ModalDriver::SeenBox question;
+    ModalDriver::whenModalNamed(QStringLiteral("msgServerError"), ModalDriver::recordAndClick(&question, QStringLiteral("Выйти")));
+    int code = -1;
+    QObject::connect(d.dialog, &QDialog::finished, d.dialog, [&code](int c) { code = c; });
+    QTRY_VERIFY_WITH_TIMEOUT(ModalDriver::allActionsRun() && !d.executor.isBusy(), 10000);
+    PressQueue::waitForHandle(d.executor);
+    zorvsim_set_delay("libzorv_util_mapping", 0);
+
+    QVERIFY(hidden);
+    const QStringList calls = sequenceCalls(sim);
+    const int lists = int(calls.count(QStringLiteral("libzorv_util_mapping")));
+    // The list in flight at the close was the last one asked for.
+    QVERIFY2(listsAtClose >= 1 && lists <= listsAtClose + 1 && lists < 9, qPrintable(calls.join(',')));
+    QVERIFY2(question.text.startsWith(QStringLiteral("Не удалось получить настройки от сервера <192.0.2.10>")),
+             qPrintable(question.text));
+    QCOMPARE(code, int(QDialog::Rejected));
+    QCOMPARE(heldSettings(sim), before);
+}
+
+void TestPressDuringWork::secondCheckActsOnAChangedForm_data()
+{
+    QTest::addColumn<QString>("typed");   // typed over the address while the first check runs
+    QTest::addColumn<int>("checks");      // connections the driver core opened
+    QTest::addColumn<QString>("shown");   // the result line at the end
+    QTest::addColumn<QString>("written"); // the address the driver core holds
+    QTest::newRow("another address: the second check acts on it")
+        << QStringLiteral("127.0.0.3") << 2 << QStringLiteral("ЗОРВ-Ф 01, №0000000003, версия: 3.0.12, ФИСК.")
+        << QStringLiteral("127.0.0.3");
+    QTest::newRow("the same address typed again: the second press is a repeat")
+        << QStringLiteral("127.0.0.2") << 1 << QStringLiteral("ЗОРВ-Ф 01, №0000000002, версия: 3.0.12, ФИСК.")
+        << QStringLiteral("127.0.0.2");
+}
+
+void TestPressDuringWork::secondCheckActsOnAChangedForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, checks);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    TwoTcpDevices devices;
+    QVERIFY(devices.listen());
+    SimWorld sim(devices.world());
+    QVERIFY(setHandleSettings(sim, devices.settings()));
+    OpenedDialog d(sim);
+    QVERIFY(d.waitForLists());
+    QCOMPARE(d.get<QLineEdit>("leIPAddress")->text(), QStringLiteral("127.0.0.2"));
+    SimWorld::clearTrace();
+    zorvsim_set_delay("libzorv_open", 400);
+    bool pressedDuringTheFirst = false;
+    QTimer::singleShot(100, d.dialog, [&] {
+        auto *address = d.get<QLineEdit>("leIPAddress");
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClicks(address, typed);
+        pressedDuringTheFirst = d.executor.isBusy();
+        QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.get<QPushButton>("pbtnCheckConnection"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pressedDuringTheFirst && !d.executor.isBusy(), 10000);
+    PressQueue::waitForHandle(d.executor);
+    zorvsim_set_delay("libzorv_open", 0);
+
+    QCOMPARE(int(sequenceCalls(sim).count(QStringLiteral("libzorv_open"))), checks);
+    QCOMPARE(d.get<QLineEdit>("leResult")->text(), shown);
+    QCOMPARE(heldSettings(sim).value(QStringLiteral("IPAddress")).toString(), written);
+    d.dialog->done(QDialog::Rejected);
 }
 
 // Отмена waits for the call in flight before it writes the opening settings back; a button

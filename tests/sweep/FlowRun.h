@@ -85,7 +85,7 @@ public:
             }
         };
         QObject::connect(&dialog, &ZorvSettingsDialog::mappingLoaded, &m_context, loaded);
-        QObject::connect(&dialog, &ZorvSettingsDialog::getSettingsError, &m_context, loaded);
+        QObject::connect(&dialog, &ZorvSettingsDialog::listsUnavailable, &m_context, loaded);
         m_poll.start(5);
         m_watchdog.start(watchdogMs);
         m_outcome.result = dialog.exec();

@@ -1,8 +1,9 @@
-// The buttons of the properties dialog that open the search, parameters and About dialogs.
+// The properties dialog's work with the device: the connection check, the parameters on an
+// open connection, and the search that fills the channel fields.
 #include "ZorvSettingsDialog.h"
+
 #include "ui_ZorvSettingsDialog.h"
 
-#include "about/DialogAbout.h"
 #include "driver/DriverCalls.h"
 #include "driver/SettingsKeys.h"
 #include "params/ZorvParamsDialog.h"
@@ -13,7 +14,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <memory>
 
 namespace {
 
@@ -32,6 +32,45 @@ bool askToGoOn(QMessageBox::Icon icon, const QString &text)
 
 } // namespace
 
+// ---- Connection check ----------------------------------------------------------------------
+
+void ZorvSettingsDialog::on_pbtnCheckConnection_clicked()
+{
+    press(QStringLiteral("pbtnCheckConnection"), &ZorvSettingsDialog::checkConnection);
+}
+
+void ZorvSettingsDialog::checkConnection()
+{
+    ui->leResult->clear();
+    try {
+        const Json::Value settings = collectedJson();
+        if (!mayWrite())
+            return;
+        const DeviceState state = whileBusy(tr("Проверка связи..."), [&] { return m_session.check(settings); });
+        if (m_state.ending())
+            return;
+        raise();
+        const QString mode = state.fiscal ? tr("ФИСК.") : tr("НЕФИСК.");
+        QString said = tr("%1, №%2, версия: %3, %4").arg(state.name, state.serial, state.version, mode);
+        if (!state.closeFailure.isEmpty())
+            said += QStringLiteral("; ") + state.closeFailure;
+        ui->leResult->setText(said);
+        ui->leResult->setCursorPosition(0);
+        if (modelDiffers(settings, state.model)) {
+            QMessageBox::warning(this, tr("Внимание!"),
+                                 tr("Выбранная модель отличается от определенной. Пожалуйста, проверьте настройки."),
+                                 QMessageBox::Ok);
+        }
+    } catch (const std::exception &e) {
+        if (m_state.ending())
+            return;
+        raise();
+        showFailure(e);
+    }
+}
+
+// ---- Parameters and search -----------------------------------------------------------------
+
 void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 {
     press(QStringLiteral("pbtnEcrParams"), &ZorvSettingsDialog::openParameters);
@@ -39,14 +78,12 @@ void ZorvSettingsDialog::on_pbtnEcrParams_clicked()
 
 void ZorvSettingsDialog::openParameters()
 {
-    if (m_leaving)
-        return;
     try {
         const Json::Value settings = collectedJson();
         if (!mayWrite())
             return;
         const DeviceState state = whileBusy(tr("Подключение к ККТ..."), [&] { return m_session.open(settings); });
-        const bool goOn = !m_leaving
+        const bool goOn = !m_state.ending()
             && (!state.blocked
                 || askToGoOn(QMessageBox::Critical,
                              tr("ККТ заблокирована.\n\nПараметры могут отображаться некорректно, а их изменение "
@@ -59,7 +96,7 @@ void ZorvSettingsDialog::openParameters()
         }
         runParametersDialog();
     } catch (const std::exception &e) {
-        if (!m_leaving)
+        if (!m_state.ending())
             showFailure(e);
     }
 }
@@ -76,7 +113,7 @@ void ZorvSettingsDialog::runParametersDialog()
     // The parameters may have changed settings that the driver core reports back: the form
     // shows them. Leaving without ОК still restores the settings of the opening.
     const SettingsReading reading = whileBusy(tr("Подключение к ККТ..."), [this] { return m_session.readBackAndClose(); });
-    if (m_leaving)
+    if (m_state.ending())
         return;
     if (!reading.ok()) {
         showFailure(reading.failure);
@@ -94,8 +131,6 @@ void ZorvSettingsDialog::on_pbtnPortsWithDvcSearch_clicked()
 
 void ZorvSettingsDialog::openSearch()
 {
-    if (m_leaving)
-        return;
     try {
         const QString server = formSettings().remoteServerAddr();
         // The search reads through a handle of its own; the executor keeps that off the GUI
@@ -109,7 +144,7 @@ void ZorvSettingsDialog::openSearch()
                 return SearchChannels::read(server);
             });
         }();
-        if (m_leaving)
+        if (m_state.ending())
             return;
         ZorvSearchDialog search(channels, server, this);
         if (search.exec() != QDialog::Accepted)
@@ -148,25 +183,3 @@ void ZorvSettingsDialog::takeSearchResult(const QMap<QString, QString> &found)
     takeAsShown(taken);
 }
 
-void ZorvSettingsDialog::on_pbtnAbout_clicked()
-{
-    press(QStringLiteral("pbtnAbout"), &ZorvSettingsDialog::showAbout);
-}
-
-void ZorvSettingsDialog::showAbout()
-{
-    if (m_leaving)
-        return;
-    try {
-        const QString version = m_executor.run([](libzorv_handle) {
-            const char *text = libzorv_get_version_string();
-            return QString::fromUtf8(text ? text : "");
-        });
-        if (m_leaving)
-            return;
-        DialogAbout about(version, this);
-        about.exec();
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
-}
