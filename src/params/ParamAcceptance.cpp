@@ -1,14 +1,13 @@
 #include "ParamAcceptance.h"
 
+#include "params/InputMask.h"
 #include "params/ParamsModelItem.h"
 
 #include <json/value.h>
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include <limits>
 #include <optional>
@@ -121,10 +120,17 @@ Acceptance acceptBool(const ParamsModelItem &, const Json::Value &member)
 // The mask as the line editor applies it: its text must come back unchanged and complete.
 bool fitsMask(const QString &text, const QString &mask)
 {
-    QLineEdit edit;
-    edit.setInputMask(mask);
-    edit.setText(text);
-    return edit.text() == text && edit.hasAcceptableInput();
+    return InputMask(mask).accepts(text);
+}
+
+// As the editor's validator takes a text as acceptable: the whole text matches the expression.
+bool matchesWhole(const QString &text, const QRegularExpression &expression)
+{
+    if (expression.pattern().isEmpty())
+        return true;
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(expression.pattern()),
+                                   expression.patternOptions());
+    return whole.match(text).hasMatch();
 }
 
 Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bool cliche)
@@ -148,10 +154,7 @@ Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bo
         return refused(tr("текст \"%1\" не подходит под маску \"%2\"").arg(text, mask.toString()));
     const QVariant validator = item.data(ValidatorRole);
     if (const auto expression = validatorExpression(validator)) {
-        QRegularExpressionValidator check(*expression);
-        QString probe = text;
-        int position = 0;
-        if (check.validate(probe, position) != QValidator::Acceptable)
+        if (!matchesWhole(text, *expression))
             return refused(tr("текст \"%1\" не проходит проверку \"%2\"").arg(text, validator.toString()));
     }
     return accepted(ValueRole, text);

@@ -3,6 +3,7 @@
 #include "ParamsFiles.h"
 
 #include "driver/HandleExecutor.h"
+#include "params/ParamsImport.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 #include "params/ProgressGuard.h"
@@ -31,6 +32,11 @@ JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
 CsvExport exportCsv(const ParamsModel *model)
 {
     return exportCsv(rootOf(model));
+}
+
+ImportPlan planImport(const ParamsModel *model, const ParamsFile &file)
+{
+    return planImport(rootOf(model), file);
 }
 
 bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const StepReport &report)
