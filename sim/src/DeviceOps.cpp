@@ -125,7 +125,7 @@ int writeDeviceSetting(Call &call)
 
 namespace {
 
-// With ZORV10_SIM_WORLD_KEEP set, a commit writes the world back into the file it came from, so
+// With ZORV10_SIM_WORLD_KEEP set, a commit (or a drawer opened) writes the world back into the file it came from, so
 // that the next process (a second run of a command-line tool) finds the device as it was left.
 // The file is replaced whole: written beside it, then renamed over it.
 void keepWorldFile(const Json::Value &world)
@@ -171,6 +171,7 @@ int openDrawer(Call &call)
     if (!boolOf(std::as_const(*device)["drawer"], true))
         return call.fail(Error::NoDrawer, "Денежный ящик не подключен");
     (*device)["drawerOpenings"] = Json::Int64(intOf(std::as_const(*device)["drawerOpenings"]) + 1);
+    keepWorldFile(call.sim().world.root());
     return call.succeed();
 }
 
