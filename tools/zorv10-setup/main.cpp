@@ -54,6 +54,8 @@ int dispatch(const QStringList &arguments)
     }
     if (command == QLatin1String("check"))
         return runCheck(rest);
+    if (command == QLatin1String("search"))
+        return runSearch(rest);
     if (command == QLatin1String("params")) {
         const QString what = rest.value(0);
         if (what == QLatin1String("export"))
