@@ -73,6 +73,9 @@ inline QByteArray contents(const QString &path)
 // The built-in world with its first device changed as given.
 inline QByteArray worldWith(const std::function<void(QJsonObject &device)> &change)
 {
+    // The in-process core made first: the check at the test program's end asks it, and it must
+    // not be made anew there from a default world already destroyed.
+    zorvsim_overlaps();
     QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
     QJsonArray devices = world.value(QStringLiteral("devices")).toArray();
     QJsonObject first = devices.at(0).toObject();

@@ -41,6 +41,7 @@ private slots:
 
     void versionAndHelp_data();
     void versionAndHelp();
+    void programLinksNoWidgets();
     void badUsageExitsTwo_data();
     void badUsageExitsTwo();
     void checkPrintsTheDialogsResultLine_data();
@@ -115,6 +116,19 @@ void TestSetupCommands::versionAndHelp()
     QCOMPARE(done.code, 0);
     QVERIFY2(done.outText().startsWith(printed), qPrintable(done.outText()));
     QCOMPARE(done.errText(), QString());
+}
+
+// A till may have no display and no GUI libraries' needs met: the program is made of Qt Core
+// and Network alone.
+void TestSetupCommands::programLinksNoWidgets()
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(ZORV_SETUP_PROGRAM)});
+    QVERIFY(ldd.waitForFinished());
+    const QString linked = QString::fromUtf8(ldd.readAllStandardOutput());
+    QVERIFY2(linked.contains(QStringLiteral("Core.so")), qPrintable(linked));
+    for (const char *library : {"Widgets.so", "Gui.so", "libxcb"})
+        QVERIFY2(!linked.contains(QLatin1String(library)), qPrintable(linked));
 }
 
 void TestSetupCommands::badUsageExitsTwo_data()

@@ -141,7 +141,7 @@ void TestSetupSearch::ctrlCStopsTheSearch()
         models << QString::number(m);
     const QStringList speeds{QStringLiteral("115200"), QStringLiteral("57600"), QStringLiteral("38400"),
                              QStringLiteral("19200"), QStringLiteral("9600"), QStringLiteral("4800")};
-    QJsonObject world = QJsonDocument::fromJson(QByteArray(zorvsim_default_world())).object();
+    QJsonObject world = QJsonDocument::fromJson(worldWith([](QJsonObject &) {})).object();
     QJsonArray ports;
     for (const QString &port : silent)
         ports.append(QJsonObject{{QStringLiteral("name"), port}});

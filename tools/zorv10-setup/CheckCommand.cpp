@@ -3,16 +3,13 @@
 #include "CommandLine.h"
 #include "SetupCommon.h"
 
+#include "search/SearchHandle.h"
+
 #include "settings/DeviceSession.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
 
 QString checkHelp()
 {
@@ -33,7 +30,7 @@ int runCheck(const QStringList &arguments)
     if (!line.parse(arguments))
         return Exit::Done;
     const Json::Value settings = loadSettingsFile(line.required(QStringLiteral("settings")));
-    OwnHandle handle;
+    ScopedHandle handle;
     DeviceState state;
     try {
         if (line.isSet(QStringLiteral("drawer"))) {

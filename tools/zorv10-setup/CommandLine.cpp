@@ -4,15 +4,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
-
-} // namespace
-
 void usageError(const QString &message)
 {
     throw CommandFailure{Exit::Usage, message + QLatin1Char('\n') + tr("Подробнее: zorv10-setup --help")};

@@ -4,6 +4,8 @@
 #include "ParamsDevice.h"
 #include "SetupCommon.h"
 
+#include "search/SearchHandle.h"
+
 #include "driver/DriverCalls.h"
 #include "driver/ParamNumbers.h"
 #include "params/DeviceIdentity.h"
@@ -19,11 +21,6 @@
 #include <string>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
 
 QString exportHelp()
 {
@@ -83,7 +80,7 @@ int runParamsExport(const QStringList &arguments)
     const Json::Value settings = loadSettingsFile(line.required(QStringLiteral("settings")));
     const bool json = format == QLatin1String("json");
 
-    OwnHandle handle;
+    ScopedHandle handle;
     QByteArray bytes;
     QList<const ParamsModelItem *> unread;
     {
@@ -214,7 +211,7 @@ int runParamsImport(const QStringList &arguments)
         throw CommandFailure{Exit::Failed, tr("Файл %1 не является файлом параметров: %2").arg(input, loaded.reason)};
     const ParamsFile &file = loaded.file;
 
-    OwnHandle handle;
+    ScopedHandle handle;
     const OpenDevice device(handle.get(), settings);
     const DeviceIdentity identity = identityOrFail(handle.get(), IdentityPart::Model);
     // A file that names no model is for no model in particular: nothing to allow.

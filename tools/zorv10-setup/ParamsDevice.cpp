@@ -7,8 +7,6 @@
 #include "params/ParamsModel.h"
 #include "settings/DeviceSession.h"
 
-#include <QCoreApplication>
-
 #include <exception>
 
 OpenDevice::OpenDevice(libzorv_handle handle, const Json::Value &settings) : m_handle(handle)
@@ -32,8 +30,7 @@ std::unique_ptr<ParamsModelItem> readParameterTree(libzorv_handle handle)
     MappingStop stop;
     std::unique_ptr<ParamsModelItem> root = ParamsModel::buildTree(readParametersMappingText(handle), &stop);
     if (stop.fault != MappingFault::None)
-        sayError(QCoreApplication::translate("zorv10-setup",
-            "Описание параметров прочитано не полностью: параметры, не описанные в нём, не учтены."));
+        sayError(tr("Описание параметров прочитано не полностью: параметры, не описанные в нём, не учтены."));
     walkParameters(root.get(), [handle](ParamsModelItem *item) {
         if (!item->needsRead())
             return;

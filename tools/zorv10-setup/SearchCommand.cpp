@@ -30,11 +30,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
-
 QString searchHelp()
 {
     return tr("Использование: zorv10-setup search [--serial ПОРТ]... [--usb] [--network] [--json]\n"

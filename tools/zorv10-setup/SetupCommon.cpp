@@ -13,15 +13,15 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
-
 // A settings file is a few kilobytes; anything far larger is no settings file.
 constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
 
 } // namespace
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("zorv10-setup", text);
+}
 
 void writeOut(const QByteArray &bytes)
 {
@@ -39,17 +39,6 @@ void sayError(const QString &message)
     const QByteArray bytes = (QStringLiteral("zorv10-setup: ") + message + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
-}
-
-OwnHandle::OwnHandle()
-{
-    libzorv_create(&m_handle);
-}
-
-OwnHandle::~OwnHandle()
-{
-    if (m_handle)
-        libzorv_destroy(&m_handle);
 }
 
 QByteArray readInputFile(const QString &path, qint64 limit)

@@ -2,8 +2,6 @@
 // handle of its own and the settings file.
 #pragma once
 
-#include <zorv10/libzorv10.h>
-
 #include <json/value.h>
 
 #include <QByteArray>
@@ -16,6 +14,9 @@ constexpr int Usage = 2;    // bad usage
 constexpr int Stopped = 130; // interrupted (as a shell reports SIGINT)
 } // namespace Exit
 
+// The program's texts, in Russian (no translator is installed).
+QString tr(const char *text);
+
 // UTF-8 to standard output or standard error, a line break added to a line.
 void writeOut(const QByteArray &bytes);
 void printLine(const QString &line);
@@ -25,21 +26,6 @@ void sayError(const QString &message);
 struct CommandFailure {
     int code;
     QString message;
-};
-
-// The program's own driver handle: made on the first use, destroyed at the end. Every call on
-// it is made from the main thread, one after another.
-class OwnHandle
-{
-public:
-    OwnHandle();
-    ~OwnHandle();
-    OwnHandle(const OwnHandle &) = delete;
-    OwnHandle &operator=(const OwnHandle &) = delete;
-    libzorv_handle get() const { return m_handle; }
-
-private:
-    libzorv_handle m_handle = nullptr;
 };
 
 // The driver's settings JSON of a file: an object with all 29 keys. Throws CommandFailure

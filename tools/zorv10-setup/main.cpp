@@ -10,11 +10,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("zorv10-setup", text);
-}
-
 QString help()
 {
     return tr("Использование: zorv10-setup КОМАНДА [ПАРАМЕТРЫ]\n"
