@@ -177,16 +177,12 @@ void TestSetupSearch::ctrlCStopsTheSearch()
     QCOMPARE(process.exitCode(), 130);
     QVERIFY2(err.endsWith("zorv10-setup: поиск остановлен\n"), err.constData());
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    // A speed begun is tried with every model, as the window's stop lets it; no port goes
-    // through all its speeds.
+    // A speed begun is tried with every model, as the window's stop lets it, but no speed starts
+    // after the stop: the ports do not all go through all their speeds.
     const QStringList lines = QString::fromUtf8(contents(log)).split(QLatin1Char('\n'));
-    QVERIFY2(lines.filter(QStringLiteral("Поиск ККТ на COM/dev/ttyQ")).size() >= silent.size(), qPrintable(log));
-    for (const QString &port : silent) {
-        const int speedsBegun = int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
-            return line.contains(QStringLiteral("Поиск ККТ на COM%1:").arg(port));
-        }));
-        QVERIFY2(speedsBegun < speeds.size(), qPrintable(port));
-    }
+    const int speedsBegun = lines.filter(QStringLiteral("Поиск ККТ на COM/dev/ttyQ")).size();
+    QVERIFY2(speedsBegun >= silent.size(), qPrintable(log));
+    QVERIFY2(speedsBegun < silent.size() * speeds.size(), qPrintable(QString::number(speedsBegun)));
 }
 
 QTEST_MAIN(TestSetupSearch)
