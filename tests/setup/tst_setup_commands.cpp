@@ -23,10 +23,16 @@ QJsonObject settingOf(int type, const QJsonValue &value)
     return QJsonObject{{QStringLiteral("type"), QString::fromLatin1(kinds[type])}, {QStringLiteral("value"), value}};
 }
 
-// The import's summary line is exactly the one expected.
+// The import's summary line is exactly the one expected, its members in their order.
 bool summaryIs(const Run &done, const QJsonObject &expected)
 {
-    return done.out.endsWith('\n') && done.out.count('\n') == 1 && QJsonDocument::fromJson(done.out).object() == expected;
+    const QByteArray &line = done.out;
+    const int changed = line.indexOf("{\"changed\": ");
+    const int unchanged = line.indexOf(", \"unchanged\": ");
+    const int refused = line.indexOf(", \"refused\": [");
+    const int written = line.indexOf(", \"written\": [");
+    return changed == 0 && changed < unchanged && unchanged < refused && refused < written && line.endsWith("]}\n")
+        && line.count('\n') == 1 && QJsonDocument::fromJson(line).object() == expected;
 }
 
 } // namespace

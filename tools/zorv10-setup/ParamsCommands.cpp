@@ -115,22 +115,22 @@ struct ImportSummary {
     QList<int> written;
 };
 
-// One line of JSON, for a script to read.
+// One line of JSON, for a script to read, its members in the order a reader expects them.
 QString summaryLine(const ImportSummary &summary)
 {
-    Json::Value object(Json::objectValue);
-    object["changed"] = summary.changed;
-    object["unchanged"] = summary.unchanged;
-    object["refused"] = Json::Value(Json::arrayValue);
-    for (const QString &line : summary.refused)
-        object["refused"].append(line.toStdString());
-    object["written"] = Json::Value(Json::arrayValue);
-    for (int number : summary.written)
-        object["written"].append(number);
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     builder["emitUTF8"] = true;
-    return QString::fromStdString(Json::writeString(builder, object));
+    QStringList refused;
+    for (const QString &line : summary.refused)
+        refused << QString::fromStdString(Json::writeString(builder, Json::Value(line.toStdString())));
+    QStringList written;
+    for (int number : summary.written)
+        written << QString::number(number);
+    return QStringLiteral("{\"changed\": %1, \"unchanged\": %2, \"refused\": [%3], \"written\": [%4]}")
+        .arg(summary.changed)
+        .arg(summary.unchanged)
+        .arg(refused.join(QStringLiteral(", ")), written.join(QStringLiteral(", ")));
 }
 
 // The file's members that name a parameter the device gave a value of, as the import takes them.
