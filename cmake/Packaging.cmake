@@ -99,6 +99,17 @@ endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/packaging/zorv10-netdevice.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT sim)
 
+# zorv10-setup: its manual page, its bash completion, its copyright and changelog.
+set(ZORV_DEB_SETUP zorv10-setup)
+configure_file(${ZORV_PACKAGING_DIR}/zorv10-setup.1.in ${PROJECT_BINARY_DIR}/packaging/zorv10-setup.1 @ONLY)
+zorv_gzip(${PROJECT_BINARY_DIR}/packaging/zorv10-setup.1 ${PROJECT_BINARY_DIR}/packaging/zorv10-setup.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/zorv10-setup.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT setup)
+install(FILES ${ZORV_PACKAGING_DIR}/zorv10-setup.bash-completion
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zorv10-setup COMPONENT setup)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ZORV_DEB_SETUP} COMPONENT setup)
+
 set(CPACK_PACKAGE_NAME zorv10_gui)
 set(CPACK_PACKAGE_VENDOR "The zorv10_gui developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -108,7 +119,7 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE zorv10-gui)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL lib dev sim)
+set(CPACK_COMPONENTS_ALL lib dev sim setup)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -159,5 +170,14 @@ zorv10-netdevice, the world format and example worlds. It is installed in a
 directory of its own and offered as the lowest-priority alternative for the
 standard libzorv10.so: the loader finds it where no real driver core is
 installed, and it never takes a real one's place.")
+
+set(CPACK_DEBIAN_SETUP_PACKAGE_NAME ${ZORV_DEB_SETUP})
+set(CPACK_DEBIAN_SETUP_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_SETUP_PACKAGE_DEPENDS ${ZORV_DEB_DRIVER})
+set(CPACK_DEBIAN_SETUP_DESCRIPTION "Set up fiscal cash registers from the command line
+Does without a display what the driver properties dialog does: finds where
+a cash register answers, checks the connection, and exports or imports the
+device's parameters with the dialog's rules and file formats, so that
+scripts and fleet tools can set up many tills the same way.")
 
 include(CPack)

@@ -2,6 +2,10 @@
 #include "Errors.h"
 #include "Operations.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <algorithm>
 #include <utility>
 
@@ -119,6 +123,29 @@ int writeDeviceSetting(Call &call)
     return call.succeed();
 }
 
+namespace {
+
+// With ZORV10_SIM_WORLD_KEEP set, a commit (or a drawer opened) writes the world back into the file it came from, so
+// that the next process (a second run of a command-line tool) finds the device as it was left.
+// The file is replaced whole: written beside it, then renamed over it.
+void keepWorldFile(const Json::Value &world)
+{
+    const char *keep = std::getenv("ZORV10_SIM_WORLD_KEEP");
+    const char *path = std::getenv("ZORV10_SIM_WORLD");
+    if (!keep || !*keep || !path || !*path)
+        return;
+    const std::string written = std::string(path) + ".new";
+    {
+        std::ofstream file(written, std::ios::binary | std::ios::trunc);
+        file << styledJson(world);
+        if (!file.flush())
+            return;
+    }
+    std::rename(written.c_str(), path);
+}
+
+} // namespace
+
 int commitSettings(Call &call)
 {
     Json::Value *device = connectedDevice(call);
@@ -132,6 +159,7 @@ int commitSettings(Call &call)
     for (const auto &entry : staged)
         (*device)["settings"][entry.first] = entry.second.toWorld();
     staged.clear();
+    keepWorldFile(call.sim().world.root());
     return call.succeed();
 }
 
@@ -143,6 +171,7 @@ int openDrawer(Call &call)
     if (!boolOf(std::as_const(*device)["drawer"], true))
         return call.fail(Error::NoDrawer, "Денежный ящик не подключен");
     (*device)["drawerOpenings"] = Json::Int64(intOf(std::as_const(*device)["drawerOpenings"]) + 1);
+    keepWorldFile(call.sim().world.root());
     return call.succeed();
 }
 

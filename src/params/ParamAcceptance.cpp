@@ -1,12 +1,12 @@
 #include "ParamAcceptance.h"
 
+#include "params/InputMask.h"
 #include "params/ParamsModelItem.h"
 
 #include <json/value.h>
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QLineEdit>
 
 #include <limits>
 #include <optional>
@@ -119,10 +119,7 @@ Acceptance acceptBool(const ParamsModelItem &, const Json::Value &member)
 // The mask as the line editor applies it: its text must come back unchanged and complete.
 bool fitsMask(const QString &text, const QString &mask)
 {
-    QLineEdit edit;
-    edit.setInputMask(mask);
-    edit.setText(text);
-    return edit.text() == text && edit.hasAcceptableInput();
+    return InputMask(mask).accepts(text);
 }
 
 Acceptance acceptText(const ParamsModelItem &item, const Json::Value &member, bool cliche)
@@ -202,20 +199,6 @@ QString textCheckRefusal(const TextCheck &check, const QString &text)
     if (!check.expression.exactMatch(text))
         return tr("текст \"%1\" не проходит проверку \"%2\"").arg(text, check.pattern);
     return QString();
-}
-
-QValidator::State TextCheckValidator::validate(QString &input, int &pos) const
-{
-    if (!m_check.compiles())
-        return Intermediate;
-    // As QRegExp's partial match tells it: a text that may still become a match is under way.
-    const QRegExp &expression = m_check.expression;
-    if (expression.exactMatch(input))
-        return Acceptable;
-    if (expression.matchedLength() == input.size())
-        return Intermediate;
-    pos = input.size();
-    return Invalid;
 }
 
 Acceptance acceptFileValue(const ParamsModelItem &item, const Json::Value &member)

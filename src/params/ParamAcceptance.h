@@ -4,7 +4,6 @@
 
 #include <QRegExp>
 #include <QString>
-#include <QValidator>
 #include <QVariant>
 
 #include <optional>
@@ -45,19 +44,6 @@ std::optional<TextCheck> textCheckOf(const QVariant &validator);
 // Why text fails the check, in Russian; empty when it passes. A pattern that does not compile
 // passes nothing, and the reason names it.
 QString textCheckRefusal(const TextCheck &check, const QString &text);
-
-// The editor's side of a check: keys are refused as the pattern's partial match refuses them;
-// with a pattern that does not compile, anything may be typed and nothing is acceptable.
-class TextCheckValidator : public QValidator
-{
-public:
-    TextCheckValidator(const TextCheck &check, QObject *parent) : QValidator(parent), m_check(check) {}
-    State validate(QString &input, int &pos) const override;
-    const TextCheck &check() const { return m_check; }
-
-private:
-    TextCheck m_check;
-};
 
 // The limits of an int editor: 0 to 65535 unless the mapping gives "min" or "max".
 struct IntLimits {

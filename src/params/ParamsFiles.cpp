@@ -1,10 +1,7 @@
 #include "ParamsFiles.h"
 
-#include "driver/HandleExecutor.h"
 #include "params/CsvWriter.h"
-#include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
-#include "params/ProgressGuard.h"
 #include "params/StyledJsonWriter.h"
 
 #include <json/value.h>
@@ -23,9 +20,8 @@
 
 namespace {
 
-int parameterCount(const ParamsModel *model)
+int parameterCount(const ParamsModelItem *root)
 {
-    const ParamsModelItem *root = model->itemFor(QModelIndex());
     int count = 0;
     for (int s = 0; s < root->childCount(); ++s)
         count += root->child(s)->childCount();
@@ -101,10 +97,10 @@ void writeInfo(StyledJsonWriter &writer, const DeviceIdentity &device)
 
 // The exported parameters in the order of their members: the byte order of their names; of two
 // parameters with one number, the later in the tree is the one the file keeps.
-std::vector<JsonParameter> jsonParameters(const ParamsModel *model)
+std::vector<JsonParameter> jsonParameters(const ParamsModelItem *root)
 {
     std::vector<JsonParameter> parameters;
-    walkParameters(model, [&](ParamsModelItem *item) {
+    walkParameters(root, [&](ParamsModelItem *item) {
         if (!item->loaded() || !isFileType(item->type()))
             return;
         JsonParameter parameter;
@@ -130,9 +126,8 @@ ParameterFailure::ParameterFailure(const ParamsModelItem &item, const QString &r
 {
 }
 
-void walkParameters(const ParamsModel *model, const std::function<void(ParamsModelItem *)> &visit)
+void walkParameters(const ParamsModelItem *root, const std::function<void(ParamsModelItem *)> &visit)
 {
-    const ParamsModelItem *root = model->itemFor(QModelIndex());
     for (int s = 0; s < root->childCount(); ++s) {
         const ParamsModelItem *section = root->child(s);
         for (int p = 0; p < section->childCount(); ++p) {
@@ -146,64 +141,19 @@ void walkParameters(const ParamsModel *model, const std::function<void(ParamsMod
     }
 }
 
-bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const StepReport &report)
-{
-    struct Request {
-        int number;
-        int type;
-    };
-    std::vector<ParamsModelItem *> items;
-    std::vector<Request> requests;
-    walkParameters(model, [&](ParamsModelItem *item) {
-        if (!item->needsRead())
-            return;
-        items.push_back(item);
-        requests.push_back({item->number(), item->type()});
-    });
-    if (items.empty())
-        return !report.cancelled();
-    const int total = static_cast<int>(requests.size());
-    report.step(0, total);
-    // The sequence touches no item: it gets numbers and types, and gives back what it read.
-    const std::vector<DeviceRead> reads = executor.run([requests = std::move(requests), report, total](libzorv_handle handle) {
-        std::vector<DeviceRead> done;
-        done.reserve(requests.size());
-        for (const Request &request : requests) {
-            if (report.cancelled())
-                break;
-            done.push_back(ParamsModelItem::fetch(handle, request.number, request.type));
-            if (done.back().error)
-                break;
-            report.step(static_cast<int>(done.size()), total);
-        }
-        return done;
-    });
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        items[i]->applyRead(reads[i]);
-        if (!reads[i].error)
-            continue;
-        try {
-            std::rethrow_exception(reads[i].error);
-        } catch (const std::exception &e) {
-            throw ParameterFailure(*items[i], fileFailureText(e));
-        }
-    }
-    return reads.size() == items.size() && !report.cancelled();
-}
-
 bool isFileType(int type)
 {
     return type >= static_cast<int>(ParamType::Int) && type <= static_cast<int>(ParamType::Color);
 }
 
-JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
+JsonExport exportJson(const ParamsModelItem *root, const DeviceIdentity &device)
 {
     JsonExport result;
-    walkParameters(model, [&](ParamsModelItem *item) {
+    walkParameters(root, [&](ParamsModelItem *item) {
         if (isUnread(item))
             result.unread.append(item);
     });
-    const std::vector<JsonParameter> parameters = jsonParameters(model);
+    const std::vector<JsonParameter> parameters = jsonParameters(root);
     StyledJsonWriter writer;
     // About what a parameter takes, so that the text is not copied while it grows.
     writer.reserve(256 + parameters.size() * 32);
@@ -227,13 +177,13 @@ JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
     return result;
 }
 
-CsvExport exportCsv(const ParamsModel *model)
+CsvExport exportCsv(const ParamsModelItem *root)
 {
     CsvExport result;
     CsvText csv;
     // About what a row takes, so that the text is not copied while it grows.
-    csv.reserve(parameterCount(model) * 64 + 4096);
-    walkParameters(model, [&](ParamsModelItem *item) {
+    csv.reserve(parameterCount(root) * 64 + 4096);
+    walkParameters(root, [&](ParamsModelItem *item) {
         if (!isFileType(item->type()))
             return;
         if (isUnread(item))

@@ -33,6 +33,8 @@ private:
 // Visits every parameter in tree order (sections in order, parameters in order within each).
 // A visit's std::exception comes out as a ParameterFailure.
 void walkParameters(const ParamsModel *model, const std::function<void(ParamsModelItem *)> &visit);
+// The same walk over a tree without a model (the root's sections and their parameters).
+void walkParameters(const ParamsModelItem *root, const std::function<void(ParamsModelItem *)> &visit);
 
 // Reads every parameter of the tree not read yet, in tree order, as one call sequence of the
 // executor while the GUI thread waits in an event loop; each step is reported, and the
@@ -51,12 +53,14 @@ struct JsonExport {
     QList<const ParamsModelItem *> unread;
 };
 JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device);
+JsonExport exportJson(const ParamsModelItem *root, const DeviceIdentity &device);
 
 struct CsvExport {
     QByteArray text; // one row per parameter: number, name, value (empty when unread)
     QList<const ParamsModelItem *> unread;
 };
 CsvExport exportCsv(const ParamsModel *model);
+CsvExport exportCsv(const ParamsModelItem *root);
 
 // A failure's message for the user: the driver core's texts as they are, a JSON library's
 // English text only after a Russian one.

@@ -116,12 +116,12 @@ LoadedParamsFile loadParamsFile(const QString &path)
     return loaded;
 }
 
-ImportPlan planImport(const ParamsModel *model, const ParamsFile &file)
+ImportPlan planImport(const ParamsModelItem *root, const ParamsFile &file)
 {
     ImportPlan plan;
     if (file.params.isNull())
         return plan;
-    walkParameters(model, [&](ParamsModelItem *item) {
+    walkParameters(root, [&](ParamsModelItem *item) {
         if (!item->loaded() || !isFileType(item->type()))
             return;
         const std::string key = std::to_string(item->number());

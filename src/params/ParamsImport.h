@@ -57,6 +57,7 @@ struct ImportPlan {
 // Checks the value the file gives for each parameter read from the device (the others are
 // passed over); changes no value in the tree. The reading comes first (readUnreadParameters).
 ImportPlan planImport(const ParamsModel *model, const ParamsFile &file);
+ImportPlan planImport(const ParamsModelItem *root, const ParamsFile &file);
 
 // Stores the changes in their items, which marks them changed for the next save.
 void applyImport(const QVector<ImportChange> &changes);

@@ -21,27 +21,6 @@
 #include <algorithm>
 #include <atomic>
 
-namespace {
-
-int askForMapping(libzorv_handle handle)
-{
-    libzorv_set_param_str(handle, Param::MappingName, toWide(ListName::GuiParametersMapping).c_str());
-    return libzorv_util_mapping(handle);
-}
-} // namespace
-
-QString readParametersMapping(libzorv_handle handle)
-{
-    askForMapping(handle);
-    return readParamString(handle, Param::MappingJson, 1024);
-}
-
-std::string readParametersMappingText(libzorv_handle handle)
-{
-    throwIfFailed(handle, askForMapping(handle));
-    return readParamUtf8(handle, Param::MappingJson, 1024);
-}
-
 ParamsModel::ParamsModel(HandleExecutor &executor, QWidget *parent)
     : QAbstractItemModel(parent)
     , m_root(emptyTree())

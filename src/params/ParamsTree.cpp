@@ -5,14 +5,32 @@
 #include "driver/DriverException.h"
 #include "driver/DriverCalls.h"
 #include "driver/JsonText.h"
+#include "driver/ParamNumbers.h"
+#include "driver/SettingsKeys.h"
 #include "params/MappingReader.h"
 
 #include <json/json.h>
+
+#include <QCoreApplication>
 
 #include <string>
 #include <utility>
 
 namespace {
+
+// The tree is made without the model's own code (the command line has no model): its texts
+// keep the model's translation context.
+QString treeText(const char *text)
+{
+    return QCoreApplication::translate("ParamsModel", text);
+}
+
+int askForMapping(libzorv_handle handle)
+{
+    libzorv_set_param_str(handle, Param::MappingName, toWide(ListName::GuiParametersMapping).c_str());
+    return libzorv_util_mapping(handle);
+}
+
 
 QString text(const Json::Value *value)
 {
@@ -142,10 +160,22 @@ private:
 
 } // namespace
 
+QString readParametersMapping(libzorv_handle handle)
+{
+    askForMapping(handle);
+    return readParamString(handle, Param::MappingJson, 1024);
+}
+
+std::string readParametersMappingText(libzorv_handle handle)
+{
+    throwIfFailed(handle, askForMapping(handle));
+    return readParamUtf8(handle, Param::MappingJson, 1024);
+}
+
 std::unique_ptr<ParamsModelItem> ParamsModel::emptyTree()
 {
-    auto root = std::make_unique<ParamsModelItem>(-1, tr("Параметр"), false, nullptr);
-    root->setData(ValueRole, tr("Значение"));
+    auto root = std::make_unique<ParamsModelItem>(-1, treeText("Параметр"), false, nullptr);
+    root->setData(ValueRole, treeText("Значение"));
     return root;
 }
 
@@ -173,7 +203,7 @@ std::unique_ptr<ParamsModelItem> ParamsModel::buildTreeFromParse(const std::stri
     const bool whole = parseJsonTextKeepingPartial(text, sections, nullptr, &fault);
     if (sections.isObject() && !sections.empty())
         throw DriverException(kLibraryErrorCode,
-            tr("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
+            treeText("Описание параметров ККТ от драйвера не читается: вместо списка разделов пришёл объект"));
     if (stop) {
         *stop = MappingStop();
         // A text of blanks alone describes nothing, and nothing of it is missing.

@@ -4,6 +4,7 @@
 #include "driver/DriverCalls.h"
 #include "driver/HandleExecutor.h"
 #include "driver/ParamNumbers.h"
+#include "params/ParamWrite.h"
 #include "params/ParamsMessages.h"
 
 #include <QCoreApplication>
@@ -17,57 +18,6 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ParamsWriting", text);
-}
-
-// What one write sends, taken from the item on the GUI thread so that the sequence touches no item.
-struct WriteRequest {
-    int number = 0;
-    int type = 0;
-    QVariant value;
-    int listKey = 0;
-    std::wstring text;
-    QString name;
-};
-
-WriteRequest requestFor(const ParamsModelItem *item)
-{
-    WriteRequest request;
-    request.number = item->number();
-    request.type = item->type();
-    request.value = item->data(ValueRole);
-    request.listKey = item->data(ListKeyRole).toInt();
-    request.name = item->name();
-    if (request.type == static_cast<int>(ParamType::String) || request.type == static_cast<int>(ParamType::Cliche))
-        request.text = toWide(request.value.toString());
-    return request;
-}
-
-void setValue(libzorv_handle handle, const WriteRequest &request)
-{
-    switch (static_cast<ParamType>(request.type)) {
-    case ParamType::Int: {
-        const int v = request.value.toInt();
-        // The device takes negative numbers only as doubles.
-        if (v < 0)
-            libzorv_set_param_double(handle, Param::DeviceSettingValue, v);
-        else
-            libzorv_set_param_int(handle, Param::DeviceSettingValue, static_cast<unsigned>(v));
-        break;
-    }
-    case ParamType::List:
-        libzorv_set_param_int(handle, Param::DeviceSettingValue, static_cast<unsigned>(request.listKey));
-        break;
-    case ParamType::Bool:
-        libzorv_set_param_bool(handle, Param::DeviceSettingValue, request.value.toInt() == 2);
-        break;
-    case ParamType::Color:
-        libzorv_set_param_int(handle, Param::DeviceSettingValue, static_cast<unsigned>(request.value.toInt()));
-        break;
-    case ParamType::String:
-    case ParamType::Cliche:
-        libzorv_set_param_str(handle, Param::DeviceSettingValue, request.text.c_str());
-        break;
-    }
 }
 
 // How a sequence of writes ended: at a parameter the device refused, or with the commit.

@@ -3,6 +3,7 @@
 #include "ColorWidget.h"
 #include "MaskedTyping.h"
 #include "ParamAcceptance.h"
+#include "TextCheckValidator.h"
 #include "ParamsMessages.h"
 #include "ParamsModelItem.h"
 #include "RefusalNotice.h"

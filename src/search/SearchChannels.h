@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 struct SearchChannels {
     QMap<QString, QString> ports;
@@ -15,3 +16,10 @@ struct SearchChannels {
     // leaves.
     static SearchChannels read(const QString &remoteServerAddr);
 };
+
+// The USB devices in the order the search offers them: "auto" first, then the paths in
+// decreasing order.
+QStringList usbKeyOrder(QStringList keys);
+
+// The settings maps that the search's routines send by queued signals, as "MPSettings".
+void registerSettingsMapType();

@@ -1,4 +1,5 @@
 #include "ZorvSearchDialog.h"
+#include "SearchChannels.h"
 
 #include "ui_ZorvSearchDialog.h"
 
@@ -27,25 +28,6 @@ constexpr int LastRound = 11;
 constexpr int ResultSettingsRole = Qt::UserRole + 1;
 constexpr int FirstColumnWidth = 200;
 constexpr int ResultsShownMs = 100;
-
-const QString AutoUsb = QStringLiteral("auto");
-
-void registerSettingsMapType()
-{
-    qRegisterMetaType<QMap<QString, QString>>("MPSettings");
-    qRegisterMetaType<QMap<QString, QString>>("QMap<QString, QString>");
-}
-
-// "auto" first, then the paths in decreasing order.
-QStringList usbKeyOrder(QStringList keys)
-{
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-        if ((a == AutoUsb) != (b == AutoUsb))
-            return a == AutoUsb;
-        return a > b;
-    });
-    return keys;
-}
 
 // The column fits its texts, and is never narrower than the form's 200 pixels.
 void fitFirstColumn(QTableView *view)

@@ -2,6 +2,7 @@
 #include "cliche/ZorvClicheLineEdit.h"
 #include "params/ColorWidget.h"
 #include "params/ParamAcceptance.h"
+#include "params/TextCheckValidator.h"
 #include "driver/HandleExecutor.h"
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsModelDelegate.h"
