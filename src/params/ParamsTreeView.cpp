@@ -108,7 +108,9 @@ void ParamsTreeView::setFilter(const QString &text)
         return;
     auto job = std::make_unique<Job>();
     job->wanted = text.trimmed();
-    job->number = job->wanted.toInt(&job->isNumber);
+    // A number alone, or written as the tooltips show it ("#12"), finds that parameter.
+    const QString digits = job->wanted.startsWith(QLatin1Char('#')) ? job->wanted.mid(1) : job->wanted;
+    job->number = digits.toInt(&job->isNumber);
     model->resumeReads();
     const bool wasFiltered = m_filtered;
     if (!job->wanted.isEmpty() && !wasFiltered)
@@ -257,8 +259,9 @@ bool ParamsTreeView::expandPlanned(Job &job, const QElapsedTimer &clock)
         executeDelayedItemsLayout();
         job.layoutDone = true;
     }
-    for (; job.expandedCount < job.toExpand.size(); ++job.expandedCount) {
-        if (job.expandedCount > 0 && outOfTime(clock))
+    // One section at least in each slice, however short.
+    for (bool first = true; job.expandedCount < job.toExpand.size(); ++job.expandedCount, first = false) {
+        if (!first && outOfTime(clock))
             return false;
         const QModelIndex section = model->index(job.toExpand[job.expandedCount], 0);
         if (!isExpanded(section))
