@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<Job> m_job;
     QTimer m_slice;
-    int m_sliceBudgetMs = 8;
+    int m_sliceBudgetMs = 5;
     // Which rows this view has hidden, by section and row: the changes alone are made.
     std::vector<std::vector<char>> m_rowHidden;
     std::vector<char> m_sectionHidden;
