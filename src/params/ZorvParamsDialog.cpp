@@ -13,6 +13,7 @@
 #include "params/ParamsMessages.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
+#include "params/ParamsTreeView.h"
 #include "params/ParamsWriting.h"
 #include "params/ProgressGuard.h"
 #include "params/ShownText.h"
@@ -34,25 +35,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// What the dialog was closed with, for the next one of this process.
-struct RememberedLayout {
-    bool valid = false;
-    QSize size;
-    QSet<QString> expanded;
-};
-
-RememberedLayout &rememberedLayout()
-{
-    static RememberedLayout layout;
-    return layout;
-}
-
-constexpr int kMinNameColumnWidth = 300;
-
-} // namespace
-
 ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::ZorvParamsDialog>())
@@ -64,7 +46,7 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setupTree();
     setupMappingNotice();
-    restoreLayout();
+    ParamsTreeView::restoreLayout(this);
     keyboard::openEditorOnEnter(ui->treeParams);
     platform::keepWithinScreen(this);
     startMappingRead();
@@ -72,7 +54,7 @@ ZorvParamsDialog::ZorvParamsDialog(HandleExecutor &executor, QWidget *parent)
 
 ZorvParamsDialog::~ZorvParamsDialog()
 {
-    rememberLayout();
+    ui->treeParams->rememberLayout(this, m_mappingState == MappingState::Shown);
     // The host's cursor is given back whatever way the dialog goes.
     if (m_model->isBusy())
         QApplication::restoreOverrideCursor();
@@ -82,7 +64,7 @@ ZorvParamsDialog::~ZorvParamsDialog()
 
 void ZorvParamsDialog::forgetRememberedLayout()
 {
-    rememberedLayout() = RememberedLayout();
+    ParamsTreeView::forgetRememberedLayout();
 }
 
 void ZorvParamsDialog::setupExportMenu()
@@ -99,7 +81,6 @@ void ZorvParamsDialog::setupTree()
     ui->treeParams->setItemDelegate(new ZorvParamsModelDelegate(this));
     // Editing starts at the user's word only (the form's edit triggers, and F2 or Enter below):
     // a row that becomes current opens no editor, so arrows never step a value.
-    ui->treeParams->setColumnWidth(0, kMinNameColumnWidth);
     // Values are read on the executor as rows are shown; the window keeps painting.
     connect(m_model, &ParamsModel::busyChanged, this, &ZorvParamsDialog::onModelBusyChanged);
     connect(m_model, &ParamsModel::readProgress, this, &ZorvParamsDialog::onModelReadProgress);
@@ -108,7 +89,6 @@ void ZorvParamsDialog::setupTree()
     connect(this, &QDialog::finished, m_model, &ParamsModel::dropPendingReads);
     connect(this, &QDialog::finished, this, [this] { m_closed = true; });
     connect(ui->treeParams, &QTreeView::expanded, m_model, &ParamsModel::resumeReads);
-    ui->treeParams->viewport()->installEventFilter(this);
     m_leaveQuestion = new LeaveQuestion(this, ui->treeParams, [this] { return m_model->unsavedCount(); });
 }
 
@@ -176,21 +156,12 @@ void ZorvParamsDialog::showTree(std::unique_ptr<ParamsModelItem> root, const QSt
     m_mappingIncomplete = !incomplete.isEmpty();
     ui->lblMappingPartial->setText(incomplete);
     ui->lblMappingPartial->setVisible(m_mappingIncomplete);
-    // While the tree waits for its layout, an expansion is only noted: the sections then open in
-    // the one layout to come, not each with a layout of its own.
-    const RememberedLayout &layout = rememberedLayout();
-    if (layout.valid)
-        expandSections(layout.expanded);
-    m_longestNameWidth = -1;
-    fitNameColumn();
+    ui->treeParams->treeArrived(ui->leFilter->text());
     m_mappingNotice->hide();
     const bool noticeHadFocus = m_mappingNotice->hasFocus();
     ui->treeParams->show();
     if (noticeHadFocus)
         ui->treeParams->setFocus();
-    // What was typed into the filter while the tree was loading applies to it now.
-    if (!ui->leFilter->text().trimmed().isEmpty())
-        applyFilter(ui->leFilter->text().trimmed());
     readFirstScreen();
 }
 
@@ -443,149 +414,8 @@ void ZorvParamsDialog::onModelReadsFailed(const QStringList &lines)
 void ZorvParamsDialog::on_leFilter_textChanged(const QString &text)
 {
     try {
-        applyFilter(text.trimmed());
+        ui->treeParams->setFilter(text);
     } catch (const std::exception &e) {
         showFailure(tr("Ошибка поиска параметра"), e);
     }
-}
-
-// Only the view is filtered: saving, export and import walk the whole model.
-void ZorvParamsDialog::applyFilter(const QString &wanted)
-{
-    m_model->resumeReads();
-    const bool wasFiltered = m_filtered;
-    if (!wanted.isEmpty() && !wasFiltered)
-        m_expandedBeforeFilter = expandedSections();
-    bool isNumber = false;
-    const int number = wanted.toInt(&isNumber);
-    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
-    for (int s = 0; s < root->childCount(); ++s) {
-        const ParamsModelItem *section = root->child(s);
-        const QModelIndex sectionIndex = m_model->index(s, 0);
-        bool anyShown = false;
-        for (int p = 0; p < section->childCount(); ++p) {
-            const ParamsModelItem *item = section->child(p);
-            const bool shown = wanted.isEmpty() || item->name().contains(wanted, Qt::CaseInsensitive)
-                || (isNumber && item->number() == number);
-            ui->treeParams->setRowHidden(p, sectionIndex, !shown);
-            anyShown = anyShown || shown;
-        }
-        ui->treeParams->setRowHidden(s, QModelIndex(), !anyShown);
-        if (!wanted.isEmpty())
-            ui->treeParams->setExpanded(sectionIndex, anyShown);
-    }
-    m_filtered = !wanted.isEmpty();
-    if (wanted.isEmpty() && wasFiltered) {
-        ui->treeParams->collapseAll();
-        expandSections(m_expandedBeforeFilter);
-        m_expandedBeforeFilter.clear();
-    }
-}
-
-QSet<QString> ZorvParamsDialog::expandedSections() const
-{
-    QSet<QString> titles;
-    for (int s = 0; s < m_model->rowCount(); ++s) {
-        const QModelIndex section = m_model->index(s, 0);
-        if (ui->treeParams->isExpanded(section))
-            titles.insert(section.data().toString());
-    }
-    return titles;
-}
-
-void ZorvParamsDialog::expandSections(const QSet<QString> &titles)
-{
-    for (int s = 0; s < m_model->rowCount(); ++s) {
-        const QModelIndex section = m_model->index(s, 0);
-        if (titles.contains(section.data().toString()))
-            ui->treeParams->expand(section);
-    }
-}
-
-// The size at once; the sections once the tree has come (showTree).
-void ZorvParamsDialog::restoreLayout()
-{
-    const RememberedLayout &layout = rememberedLayout();
-    if (layout.valid)
-        resize(layout.size);
-}
-
-void ZorvParamsDialog::rememberLayout() const
-{
-    RememberedLayout &layout = rememberedLayout();
-    layout.valid = true;
-    layout.size = size();
-    // A tree that never came leaves the sections as the last one left them.
-    if (m_mappingState != MappingState::Shown)
-        return;
-    // Sections that a filter opened are not the user's choice.
-    layout.expanded = m_filtered ? m_expandedBeforeFilter : expandedSections();
-}
-
-bool ZorvParamsDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    try {
-        if (watched == ui->treeParams->viewport() && event->type() == QEvent::Resize)
-            fitNameColumn();
-    } catch (const std::exception &e) {
-        showFailure(tr("Ошибка"), e);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-// Wide enough for the longest name, within the bounds that leave the values room.
-void ZorvParamsDialog::fitNameColumn()
-{
-    QTreeView *view = ui->treeParams;
-    // The names never change: measured once, not at every resize.
-    if (m_longestNameWidth < 0)
-        m_longestNameWidth = longestNameWidth();
-    const int half = view->viewport()->width() / 2;
-    view->setColumnWidth(0, qMax(kMinNameColumnWidth, qMin(m_longestNameWidth, half)));
-}
-
-// The names with the most characters, with their levels (1 a section, 2 a parameter): a name
-// that is longest on the screen is among them, and only they are measured, not every row.
-QList<QPair<const ParamsModelItem *, int>> ZorvParamsDialog::longestNames() const
-{
-    constexpr int kSample = 64;
-    using Entry = std::pair<int, QPair<const ParamsModelItem *, int>>; // length, then item and level
-    const auto shorter = [](const Entry &a, const Entry &b) { return a.first > b.first; };
-    // A min-heap of the longest seen so far: its top is the first to give way.
-    std::vector<Entry> heap;
-    heap.reserve(kSample + 1);
-    const auto consider = [&](const ParamsModelItem *item, int level) {
-        const int length = item->name().size() + level; // a level's indentation is worth a few characters
-        if (static_cast<int>(heap.size()) == kSample && length <= heap.front().first)
-            return;
-        heap.emplace_back(length, qMakePair(item, level));
-        std::push_heap(heap.begin(), heap.end(), shorter);
-        if (static_cast<int>(heap.size()) > kSample) {
-            std::pop_heap(heap.begin(), heap.end(), shorter);
-            heap.pop_back();
-        }
-    };
-    const ParamsModelItem *root = m_model->itemFor(QModelIndex());
-    for (int s = 0; s < root->childCount(); ++s) {
-        const ParamsModelItem *section = root->child(s);
-        consider(section, 1);
-        for (int p = 0; p < section->childCount(); ++p)
-            consider(section->child(p), 2);
-    }
-    QList<QPair<const ParamsModelItem *, int>> names;
-    for (const Entry &entry : heap)
-        names.append(entry.second);
-    return names;
-}
-
-// With the indentation of its level and the item's own text margins on both sides; of the text
-// the tree lays out, not of the whole name (measuring millions of characters takes seconds).
-int ZorvParamsDialog::longestNameWidth() const
-{
-    const QTreeView *view = ui->treeParams;
-    const QFontMetrics metrics(view->font());
-    int longest = 0;
-    for (const auto &name : longestNames())
-        longest = qMax(longest, metrics.horizontalAdvance(shownText(name.first->name())) + name.second * view->indentation());
-    return longest + 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
 }

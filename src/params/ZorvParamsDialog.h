@@ -45,8 +45,6 @@ public:
     static void forgetRememberedLayout();
 
 protected:
-    // Fits the name column whenever the tree's viewport changes size.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Escape and the window's close button ask before unsaved changes are dropped; reject()
     // itself (the "Выйти без сохранения" button, a caller) leaves without asking.
     void keyPressEvent(QKeyEvent *event) override;
@@ -82,14 +80,6 @@ private:
     bool mayLeave();
     void saveChanges();
     void showFailure(const QString &title, const std::exception &e);
-    void applyFilter(const QString &wanted);
-    void fitNameColumn();
-    int longestNameWidth() const;
-    QList<QPair<const ParamsModelItem *, int>> longestNames() const;
-    QSet<QString> expandedSections() const;
-    void expandSections(const QSet<QString> &titles);
-    void restoreLayout();
-    void rememberLayout() const;
     void offerExportOfLocalSettings(const QList<ParamsModelItem *> &localParameters);
     // An export's bytes and the parameters whose values it lacks.
     struct ExportText {
@@ -130,9 +120,5 @@ private:
     // Finished (accepted or rejected): work under way stops at its next step, and says nothing.
     bool m_closed = false;
     std::unique_ptr<ProgressGuard> m_readProgress;
-    // The sections the user had expanded before a filter expanded the ones with matches.
-    QSet<QString> m_expandedBeforeFilter;
-    bool m_filtered = false;
-    int m_longestNameWidth = -1;
     LeaveQuestion *m_leaveQuestion = nullptr;
 };
