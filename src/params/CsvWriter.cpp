@@ -4,20 +4,75 @@
 
 #include <charconv>
 
+namespace {
+
+// UTF-8 of a text with neither the delimiter nor a surrogate in it, into out; null at the first
+// of them.
+char *writePlainUtf8(char *out, std::u16string_view text, char delimiter)
+{
+    const auto quote = static_cast<unsigned char>(delimiter);
+    for (const char16_t unit : text) {
+        const unsigned c = unit;
+        if (c < 0x80) {
+            if (c == quote)
+                return nullptr;
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return nullptr;
+        } else {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 CsvText::CsvText(char separator, char textDelimiter) : m_separator(separator), m_delimiter(textDelimiter) {}
 
-void CsvText::startField()
+// Room for the separator and maxBytes more, the separator written.
+char *CsvText::startField(int maxBytes)
 {
+    const int at = m_bytes.size();
+    m_bytes.resize(at + 1 + maxBytes);
+    char *out = m_bytes.data() + at;
     if (m_inRow)
-        m_bytes.append(m_separator);
+        *out++ = m_separator;
     m_inRow = true;
+    return out;
 }
 
 void CsvText::addField(const QString &text)
 {
-    startField();
-    const QByteArray bytes = text.toUtf8();
-    // Most fields hold no delimiter: nothing to double, no need to measure.
+    addField(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size())));
+}
+
+void CsvText::addField(std::u16string_view text)
+{
+    const int before = m_bytes.size();
+    const bool wasInRow = m_inRow;
+    // Three bytes at most per unit, the delimiters around them.
+    char *out = startField(2 + 3 * static_cast<int>(text.size()));
+    *out++ = m_delimiter;
+    if ((out = writePlainUtf8(out, text, m_delimiter))) {
+        *out++ = m_delimiter;
+        used(out);
+        return;
+    }
+    // A delimiter to double, or a surrogate whose bytes the conversion decides: the long way.
+    m_bytes.resize(before);
+    if (wasInRow)
+        m_bytes.append(m_separator);
+    addQuoted(QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), static_cast<int>(text.size())).toUtf8());
+}
+
+void CsvText::addQuoted(const QByteArray &bytes)
+{
     if (!bytes.contains(m_delimiter)) {
         m_bytes.append(m_delimiter).append(bytes).append(m_delimiter);
         return;
@@ -32,10 +87,11 @@ void CsvText::addField(const QString &text)
 
 void CsvText::addField(qint64 number)
 {
-    startField();
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    m_bytes.append(m_delimiter).append(digits, static_cast<int>(end - digits)).append(m_delimiter);
+    char *out = startField(2 + 20);
+    *out++ = m_delimiter;
+    out = std::to_chars(out, out + 20, number).ptr;
+    *out++ = m_delimiter;
+    used(out);
 }
 
 void CsvText::endRow()

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string_view>
+
 // UTF-8 without a byte-order mark: every field (numbers too) enclosed in textDelimiter with that
 // character doubled inside, fields joined by separator, each row ended by "\n". Both characters
 // must be ASCII. A text without rows is empty.
@@ -13,6 +15,8 @@ public:
     explicit CsvText(char separator = ',', char textDelimiter = '"');
 
     void addField(const QString &text);
+    // UTF-16 text, written as its UTF-8 conversion would be, without converting it first.
+    void addField(std::u16string_view text);
     void addField(qint64 number);
     void endRow();
     void reserve(int bytes) { m_bytes.reserve(bytes); }
@@ -20,7 +24,9 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
 private:
-    void startField();
+    char *startField(int maxBytes);
+    void used(const char *end) { m_bytes.resize(static_cast<int>(end - m_bytes.constData())); }
+    void addQuoted(const QByteArray &bytes);
 
     QByteArray m_bytes;
     char m_separator;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class HandleExecutor;
 class ParamsModel;
@@ -44,8 +45,36 @@ bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const St
 // Whether a type code is one the files carry.
 bool isFileType(int type);
 
-// What an export made of the tree as it is; unread lists the parameters of the files' types
-// whose read the device refused.
+// One parameter of the files' types as an export writes it, copied out of the tree (its texts
+// shared, nothing converted): what the files' texts are made of.
+struct ExportedValue {
+    const ParamsModelItem *item; // named in the list of unread parameters; the texts never touch it
+    int number;
+    int type;
+    bool loaded; // it has a value to write
+    bool unread; // the device refused its read
+    qint32 value; // not a text: the list key, 1 or 0 for a check box, or the number
+    QString name;
+    QString text; // a text's value
+};
+using ExportedValues = std::vector<ExportedValue>;
+
+// On the GUI thread, once the reads are in: one pass over the tree, in tree order.
+ExportedValues exportedValues(const ParamsModel *model);
+
+// A file's bytes, and the parameters of the files' types whose read the device refused.
+struct ExportBytes {
+    QByteArray bytes;
+    QList<const ParamsModelItem *> unread;
+};
+// Pure functions of the values: they touch no item, model or widget, so they may run on the
+// library's pool. The JSON export: "info" from the device, in "params" every parameter read;
+// the CSV export: one row per parameter: number, name, value (empty when unread).
+ExportBytes jsonExportBytes(const ExportedValues &values, const DeviceIdentity &device);
+ExportBytes csvExportBytes(const ExportedValues &values);
+
+// What an export made of the tree as it is, by the functions above; unread lists the parameters
+// of the files' types whose read the device refused.
 struct JsonExport {
     std::string text; // styled JSON: "info" from the device, in "params" every parameter read
     QList<const ParamsModelItem *> unread;

@@ -1,9 +1,12 @@
 // Writes JSON text laid out byte for byte as jsoncpp's Json::StyledWriter lays out the same
 // values (three-space indentation, " : " after each name, non-ASCII and control characters as
 // \u escapes, a line break at the end), straight into one buffer, without building a value
-// tree first: an export of tens of thousands of parameters is written at the speed of the disk.
+// tree first: an export of hundreds of thousands of parameters is written at the speed of the disk.
 #pragma once
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,16 +29,26 @@ public:
     void value(bool flag);
     // UTF-8 bytes; any bytes are taken, as jsoncpp takes them.
     void value(std::string_view text);
-    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+    // UTF-16 text, written as its UTF-8 conversion would be, without converting it first.
+    void value(std::u16string_view text);
+    // A member whose name needs no escape (a number in decimal) with its value, in one step.
+    void plainMember(std::string_view memberName, std::int64_t number);
+    void plainMember(std::string_view memberName, std::u16string_view text);
+    void reserve(std::size_t bytes) { m_text.reserve(static_cast<int>(std::min<std::size_t>(bytes, 0x7FFFFF00))); }
 
     // The whole document, ended by a line break; the writer is empty afterwards.
+    QByteArray takeBytes();
     std::string take();
 
 private:
-    void newLine();
+    // Room for at most bytes more at the end, to be given back with used().
+    char *room(std::size_t bytes);
+    void used(const char *end) { m_text.resize(static_cast<int>(end - m_text.constData())); }
+    char *memberStart(char *out, std::string_view memberName);
+    char *newLine(char *out) const;
     void quoted(std::string_view text);
 
-    std::string m_text;
+    QByteArray m_text;
     // Per open object: whether it has a member yet.
     std::vector<bool> m_hasMember;
 };
