@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -35,12 +36,16 @@ char *writePlainUtf8(char *out, std::u16string_view text, char delimiter)
 
 CsvText::CsvText(char separator, char textDelimiter) : m_separator(separator), m_delimiter(textDelimiter) {}
 
-// Room for the separator and maxBytes more, the separator written.
-char *CsvText::startField(int maxBytes)
+QByteArray CsvText::take()
 {
-    const int at = m_bytes.size();
-    m_bytes.resize(at + 1 + maxBytes);
-    char *out = m_bytes.data() + at;
+    m_inRow = false;
+    return m_bytes.take();
+}
+
+// Room for the separator and maxBytes more, the separator written.
+char *CsvText::startField(std::size_t maxBytes)
+{
+    char *out = m_bytes.room(1 + maxBytes);
     if (m_inRow)
         *out++ = m_separator;
     m_inRow = true;
@@ -54,35 +59,44 @@ void CsvText::addField(const QString &text)
 
 void CsvText::addField(std::u16string_view text)
 {
-    const int before = m_bytes.size();
+    const std::size_t before = m_bytes.size();
     const bool wasInRow = m_inRow;
     // Three bytes at most per unit, the delimiters around them.
-    char *out = startField(2 + 3 * static_cast<int>(text.size()));
+    char *out = startField(2 + 3 * text.size());
     *out++ = m_delimiter;
     if ((out = writePlainUtf8(out, text, m_delimiter))) {
         *out++ = m_delimiter;
-        used(out);
+        m_bytes.used(out);
         return;
     }
     // A delimiter to double, or a surrogate whose bytes the conversion decides: the long way.
-    m_bytes.resize(before);
-    if (wasInRow)
-        m_bytes.append(m_separator);
+    m_bytes.truncate(before);
+    if (wasInRow) {
+        char *separator = m_bytes.room(1);
+        *separator = m_separator;
+        m_bytes.used(separator + 1);
+    }
     addQuoted(QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), static_cast<int>(text.size())).toUtf8());
 }
 
 void CsvText::addQuoted(const QByteArray &bytes)
 {
+    const auto size = static_cast<std::size_t>(bytes.size());
     if (!bytes.contains(m_delimiter)) {
-        m_bytes.append(m_delimiter).append(bytes).append(m_delimiter);
+        char *out = m_bytes.room(size + 2);
+        *out++ = m_delimiter;
+        std::memcpy(out, bytes.constData(), size);
+        out += size;
+        *out++ = m_delimiter;
+        m_bytes.used(out);
         return;
     }
     const auto quote = static_cast<unsigned char>(m_delimiter);
     // libcsv reports the size the quoted field needs when it is given no room.
-    const size_t needed = csv_write2(nullptr, 0, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
-    const int start = m_bytes.size();
-    m_bytes.resize(start + static_cast<int>(needed));
-    csv_write2(m_bytes.data() + start, needed, bytes.constData(), static_cast<size_t>(bytes.size()), quote);
+    const size_t needed = csv_write2(nullptr, 0, bytes.constData(), size, quote);
+    char *out = m_bytes.room(needed);
+    csv_write2(out, needed, bytes.constData(), size, quote);
+    m_bytes.used(out + needed);
 }
 
 void CsvText::addField(qint64 number)
@@ -91,11 +105,13 @@ void CsvText::addField(qint64 number)
     *out++ = m_delimiter;
     out = std::to_chars(out, out + 20, number).ptr;
     *out++ = m_delimiter;
-    used(out);
+    m_bytes.used(out);
 }
 
 void CsvText::endRow()
 {
-    m_bytes.append('\n');
+    char *out = m_bytes.room(1);
+    *out++ = '\n';
+    m_bytes.used(out);
     m_inRow = false;
 }

@@ -1,6 +1,8 @@
 // A CSV text built row by row, every field quoted, written straight into one buffer.
 #pragma once
 
+#include "params/TextBuffer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,16 +21,18 @@ public:
     void addField(std::u16string_view text);
     void addField(qint64 number);
     void endRow();
-    void reserve(int bytes) { m_bytes.reserve(bytes); }
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
 
-    const QByteArray &bytes() const { return m_bytes; }
+    // The text so far.
+    QByteArray bytes() const { return m_bytes.bytes(); }
+    // The whole text; the writer is empty afterwards.
+    QByteArray take();
 
 private:
-    char *startField(int maxBytes);
-    void used(const char *end) { m_bytes.resize(static_cast<int>(end - m_bytes.constData())); }
+    char *startField(std::size_t maxBytes);
     void addQuoted(const QByteArray &bytes);
 
-    QByteArray m_bytes;
+    TextBuffer m_bytes;
     char m_separator;
     char m_delimiter;
     bool m_inRow = false;

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
 
 namespace {
 
@@ -37,11 +38,6 @@ qint32 exportedNumber(const ParamsModelItem *item)
     }
 }
 
-std::u16string_view utf16(const QString &text)
-{
-    return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
-}
-
 std::string_view utf8(const QByteArray &bytes)
 {
     return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -56,67 +52,72 @@ struct Decimal {
     std::string_view text() const { return std::string_view(digits, length); }
 };
 
-// Eleven characters at most ("-2147483648"), four bits each in the order of their bytes: "-"
-// before the digits, and the end of a shorter name before any character.
-std::uint64_t byteOrderKey(int number)
+// The member order as one number: the name's eleven characters at most ("-2147483648") as
+// digits of base 12 in the order of their bytes, "-" before the digits and the end of a shorter
+// name before any character (12^11 < 2^40), above the parameter's place in kIndexBits.
+constexpr int kIndexBits = 24; // a mapping within the driver texts' bound has fewer parameters
+constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
+
+std::uint64_t memberKey(int number, std::size_t index)
 {
     const Decimal name(number);
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < 11; ++i) {
-        key <<= 4;
+        key *= 12;
         if (i < name.length)
-            key |= name.digits[i] == '-' ? 1u : static_cast<unsigned>(name.digits[i] - '0') + 2u;
+            key += name.digits[i] == '-' ? 1u : static_cast<unsigned>(name.digits[i] - '0') + 2u;
     }
-    return key;
+    return key << kIndexBits | index;
 }
 
-struct Ordered {
-    std::uint64_t key;
-    std::uint32_t index;
-};
-
-// Stable in four passes of eleven bits: a sort by comparison of the names would cost more
-// than writing them.
-void sortByKey(std::vector<Ordered> &items)
+// Stable in four passes of ten bits over the name's part: a sort by comparison of the names
+// would cost more than writing them.
+void sortByName(std::vector<std::uint64_t> &keys)
 {
-    constexpr int kBits = 11;
+    constexpr int kBits = 10;
     constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    std::vector<Ordered> other(items.size());
+    std::vector<std::uint64_t> other(keys.size());
     for (int pass = 0; pass < 4; ++pass) {
-        const int shift = pass * kBits;
+        const int shift = kIndexBits + pass * kBits;
         std::array<std::size_t, kBuckets> start{};
-        for (const Ordered &item : items)
-            ++start[(item.key >> shift) & (kBuckets - 1)];
+        for (const std::uint64_t key : keys)
+            ++start[(key >> shift) & (kBuckets - 1)];
+        // Digits all names share (the places short names leave empty) order nothing.
+        if (keys.empty() || start[(keys.front() >> shift) & (kBuckets - 1)] == keys.size())
+            continue;
         std::size_t at = 0;
         for (std::size_t &bucket : start) {
             const std::size_t count = bucket;
             bucket = at;
             at += count;
         }
-        for (const Ordered &item : items)
-            other[start[(item.key >> shift) & (kBuckets - 1)]++] = item;
-        items.swap(other);
+        for (const std::uint64_t key : keys)
+            other[start[(key >> shift) & (kBuckets - 1)]++] = key;
+        keys.swap(other);
     }
 }
 
-// The values read in the order of their members: the byte order of their names; of two
-// parameters with one number, the later in the tree is the one the file keeps.
-std::vector<std::uint32_t> memberOrder(const ExportedValues &values)
+// The places of the values read in the order of their members (take them with kIndexMask):
+// the byte order of their names; of two parameters with one number, the later in the tree is
+// the one the file keeps.
+std::vector<std::uint64_t> memberOrder(const std::vector<ExportedValue> &values)
 {
-    std::vector<Ordered> ordered;
-    ordered.reserve(values.size());
+    if (values.size() > kIndexMask)
+        throw std::length_error("too many parameters");
+    std::vector<std::uint64_t> keys;
+    keys.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i].loaded)
-            ordered.push_back({byteOrderKey(values[i].number), static_cast<std::uint32_t>(i)});
+            keys.push_back(memberKey(values[i].number, i));
     }
-    sortByKey(ordered);
-    std::vector<std::uint32_t> order;
-    order.reserve(ordered.size());
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        if (i + 1 == ordered.size() || ordered[i + 1].key != ordered[i].key)
-            order.push_back(ordered[i].index);
+    sortByName(keys);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + 1 == keys.size() || (keys[i + 1] >> kIndexBits) != (keys[i] >> kIndexBits))
+            keys[kept++] = keys[i];
     }
-    return order;
+    keys.resize(kept);
+    return keys;
 }
 
 void writeInfo(StyledJsonWriter &writer, const DeviceIdentity &device)
@@ -139,7 +140,7 @@ void writeInfo(StyledJsonWriter &writer, const DeviceIdentity &device)
 QList<const ParamsModelItem *> unreadItems(const ExportedValues &values)
 {
     QList<const ParamsModelItem *> unread;
-    for (const ExportedValue &value : values) {
+    for (const ExportedValue &value : values.values) {
         if (value.unread)
             unread.append(value.item);
     }
@@ -151,29 +152,31 @@ QList<const ParamsModelItem *> unreadItems(const ExportedValues &values)
 ExportedValues exportedValues(const ParamsModel *model)
 {
     ExportedValues values;
+    const auto keep = [&values](const QString &text, std::size_t *at, std::size_t *length) {
+        *at = values.units.size();
+        *length = static_cast<std::size_t>(text.size());
+        values.units.append(reinterpret_cast<const char16_t *>(text.utf16()), *length);
+    };
     walkParameters(model, [&](ParamsModelItem *item) {
         const int type = item->type();
         if (!isFileType(type))
             return;
-        ExportedValue value{item, item->number(), type, item->loaded(), item->readFailed(), 0, item->name(), QString()};
-        if (value.loaded) {
-            if (isText(type))
-                value.text = item->data(ValueRole).toString();
-            else
-                value.value = exportedNumber(item);
-        }
-        values.push_back(std::move(value));
+        ExportedValue value{item, item->number(), type, item->loaded(), item->readFailed(), 0, 0, 0, 0, 0};
+        keep(item->name(), &value.name, &value.nameLength);
+        if (value.loaded && isText(type))
+            keep(item->data(ValueRole).toString(), &value.text, &value.textLength);
+        else if (value.loaded)
+            value.value = exportedNumber(item);
+        values.values.push_back(value);
     });
     return values;
 }
 
 ExportBytes jsonExportBytes(const ExportedValues &values, const DeviceIdentity &device)
 {
-    const std::vector<std::uint32_t> order = memberOrder(values);
+    const std::vector<std::uint64_t> order = memberOrder(values.values);
     // The most the members take, so that the text is never copied while it grows.
-    std::size_t bound = 1024;
-    for (const std::uint32_t i : order)
-        bound += 32 + 6 * static_cast<std::size_t>(values[i].text.size());
+    const std::size_t bound = 1024 + 48 * order.size() + 6 * values.units.size();
     StyledJsonWriter writer;
     writer.reserve(bound);
     writer.beginObject();
@@ -182,11 +185,11 @@ ExportBytes jsonExportBytes(const ExportedValues &values, const DeviceIdentity &
     if (!order.empty()) {
         writer.name("params");
         writer.beginObject();
-        for (const std::uint32_t i : order) {
-            const ExportedValue &value = values[i];
+        for (const std::uint64_t key : order) {
+            const ExportedValue &value = values.values[key & kIndexMask];
             const Decimal name(value.number);
             if (isText(value.type))
-                writer.plainMember(name.text(), utf16(value.text));
+                writer.plainMember(name.text(), values.text(value));
             else
                 writer.plainMember(name.text(), value.value);
         }
@@ -198,24 +201,22 @@ ExportBytes jsonExportBytes(const ExportedValues &values, const DeviceIdentity &
 
 ExportBytes csvExportBytes(const ExportedValues &values)
 {
-    std::size_t bound = 0;
-    for (const ExportedValue &value : values)
-        bound += 64 + 3 * static_cast<std::size_t>(value.name.size() + value.text.size());
+    const std::size_t bound = 64 * values.values.size() + 3 * values.units.size();
     CsvText csv;
-    csv.reserve(static_cast<int>(qMin<std::size_t>(bound, 0x7FFFFF00)));
-    for (const ExportedValue &value : values) {
+    csv.reserve(bound);
+    for (const ExportedValue &value : values.values) {
         csv.addField(qint64(value.number));
-        csv.addField(utf16(value.name));
+        csv.addField(values.name(value));
         // A parameter the device would not give has no value to write, whatever its type.
         if (!value.loaded)
             csv.addField(std::u16string_view());
         else if (isText(value.type))
-            csv.addField(utf16(value.text));
+            csv.addField(values.text(value));
         else
             csv.addField(qint64(value.value));
         csv.endRow();
     }
-    return ExportBytes{csv.bytes(), unreadItems(values)};
+    return ExportBytes{csv.take(), unreadItems(values)};
 }
 
 JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HandleExecutor;
@@ -45,8 +46,8 @@ bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const St
 // Whether a type code is one the files carry.
 bool isFileType(int type);
 
-// One parameter of the files' types as an export writes it, copied out of the tree (its texts
-// shared, nothing converted): what the files' texts are made of.
+// One parameter of the files' types as an export writes it, copied out of the tree: what the
+// files' texts are made of. Its name and text are ranges of ExportedValues::units.
 struct ExportedValue {
     const ParamsModelItem *item; // named in the list of unread parameters; the texts never touch it
     int number;
@@ -54,10 +55,20 @@ struct ExportedValue {
     bool loaded; // it has a value to write
     bool unread; // the device refused its read
     qint32 value; // not a text: the list key, 1 or 0 for a check box, or the number
-    QString name;
-    QString text; // a text's value
+    std::size_t name;
+    std::size_t nameLength;
+    std::size_t text; // a text's value
+    std::size_t textLength;
 };
-using ExportedValues = std::vector<ExportedValue>;
+// In tree order; every name and text in one run of UTF-16 units, so that writing them reads
+// memory in order, as a copy of it would.
+struct ExportedValues {
+    std::vector<ExportedValue> values;
+    std::u16string units;
+
+    std::u16string_view name(const ExportedValue &value) const { return std::u16string_view(units).substr(value.name, value.nameLength); }
+    std::u16string_view text(const ExportedValue &value) const { return std::u16string_view(units).substr(value.text, value.textLength); }
+};
 
 // On the GUI thread, once the reads are in: one pass over the tree, in tree order.
 ExportedValues exportedValues(const ParamsModel *model);

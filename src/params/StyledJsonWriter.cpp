@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr int kIndent = 3;
+constexpr std::size_t kIndent = 3;
+constexpr std::size_t kIndentCopied = 16;
+constexpr char kSpaces[kIndentCopied + 1] = "                ";
 constexpr unsigned kReplacement = 0xFFFD;
 
 // One code point from UTF-8 at s, advancing s past all but its last byte, with the same
@@ -119,13 +122,6 @@ template <typename Number> char *writeInteger(char *out, Number number)
 
 } // namespace
 
-char *StyledJsonWriter::room(std::size_t bytes)
-{
-    const int at = m_text.size();
-    m_text.resize(at + static_cast<int>(bytes));
-    return m_text.data() + at;
-}
-
 char *StyledJsonWriter::newLine(char *out) const
 {
     *out++ = '\n';
@@ -136,7 +132,7 @@ char *StyledJsonWriter::newLine(char *out) const
 
 void StyledJsonWriter::beginObject()
 {
-    *room(1) = '{';
+    m_text.append("{");
     m_hasMember.push_back(false);
 }
 
@@ -159,7 +155,15 @@ char *StyledJsonWriter::memberStart(char *out, std::string_view memberName)
     if (m_hasMember.back())
         *out++ = ',';
     m_hasMember.back() = true;
-    out = newLine(out);
+    const std::size_t indent = m_hasMember.size() * kIndent;
+    if (indent <= kIndentCopied) {
+        // One copy of a fixed size, in the room's slack, instead of a fill of any size.
+        *out++ = '\n';
+        std::memcpy(out, kSpaces, kIndentCopied);
+        out += indent;
+    } else {
+        out = newLine(out);
+    }
     *out++ = '"';
     std::memcpy(out, memberName.data(), memberName.size());
     out += memberName.size();
@@ -170,7 +174,8 @@ char *StyledJsonWriter::memberStart(char *out, std::string_view memberName)
 namespace {
 std::size_t memberRoom(std::size_t depth, std::size_t nameLength)
 {
-    return 3 + depth * kIndent + nameLength + 4; // ",", "\n", indentation, "\"", name, "\" : "
+    // ",", "\n", indentation (or kIndentCopied of it), "\"", name, "\" : "
+    return 3 + std::max(depth * kIndent, kIndentCopied) + nameLength + 4;
 }
 } // namespace
 
@@ -182,7 +187,7 @@ void StyledJsonWriter::name(std::string_view memberName)
     m_hasMember.back() = true;
     used(newLine(out));
     quoted(memberName);
-    std::memcpy(room(3), " : ", 3);
+    m_text.append(" : ");
 }
 
 void StyledJsonWriter::plainMember(std::string_view memberName, std::int64_t number)
@@ -193,7 +198,7 @@ void StyledJsonWriter::plainMember(std::string_view memberName, std::int64_t num
 
 void StyledJsonWriter::plainMember(std::string_view memberName, std::u16string_view text)
 {
-    const std::size_t before = static_cast<std::size_t>(m_text.size());
+    const std::size_t before = m_text.size();
     const bool had = m_hasMember.back();
     char *out = memberStart(room(memberRoom(m_hasMember.size(), memberName.size()) + 2 + text.size() * kMaxEscape),
                             memberName);
@@ -201,7 +206,7 @@ void StyledJsonWriter::plainMember(std::string_view memberName, std::u16string_v
         used(end);
         return;
     }
-    m_text.resize(static_cast<int>(before));
+    m_text.truncate(before);
     m_hasMember.back() = had;
     name(memberName);
     value(text);
@@ -220,7 +225,7 @@ void StyledJsonWriter::value(std::uint64_t number)
 void StyledJsonWriter::value(double number)
 {
     if (!std::isfinite(number)) {
-        m_text += std::isnan(number) ? "null" : number < 0 ? "-1e+9999" : "1e+9999";
+        m_text.append(std::isnan(number) ? "null" : number < 0 ? "-1e+9999" : "1e+9999");
         return;
     }
     char buffer[40];
@@ -233,12 +238,12 @@ void StyledJsonWriter::value(double number)
     }
     if (text.find('.') == std::string::npos && text.find('e') == std::string::npos)
         text += ".0";
-    m_text.append(text.data(), static_cast<int>(text.size()));
+    m_text.append(text);
 }
 
 void StyledJsonWriter::value(bool flag)
 {
-    m_text += flag ? "true" : "false";
+    m_text.append(flag ? "true" : "false");
 }
 
 void StyledJsonWriter::value(std::string_view text)
@@ -248,13 +253,13 @@ void StyledJsonWriter::value(std::string_view text)
 
 void StyledJsonWriter::value(std::u16string_view text)
 {
-    const int before = m_text.size();
+    const std::size_t before = m_text.size();
     if (char *end = writeQuotedUtf16(room(2 + text.size() * kMaxEscape), text)) {
         used(end);
         return;
     }
     // Surrogates: what the conversion makes of them (a pair, a lone one) is what is written.
-    m_text.resize(before);
+    m_text.truncate(before);
     const QByteArray utf8 =
         QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), static_cast<int>(text.size())).toUtf8();
     quoted(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
@@ -296,11 +301,9 @@ void StyledJsonWriter::quoted(std::string_view text)
 
 QByteArray StyledJsonWriter::takeBytes()
 {
-    m_text += '\n';
-    QByteArray text;
-    text.swap(m_text);
+    m_text.append("\n");
     m_hasMember.clear();
-    return text;
+    return m_text.take();
 }
 
 std::string StyledJsonWriter::take()

@@ -4,9 +4,10 @@
 // tree first: an export of hundreds of thousands of parameters is written at the speed of the disk.
 #pragma once
 
+#include "params/TextBuffer.h"
+
 #include <QByteArray>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,21 +35,20 @@ public:
     // A member whose name needs no escape (a number in decimal) with its value, in one step.
     void plainMember(std::string_view memberName, std::int64_t number);
     void plainMember(std::string_view memberName, std::u16string_view text);
-    void reserve(std::size_t bytes) { m_text.reserve(static_cast<int>(std::min<std::size_t>(bytes, 0x7FFFFF00))); }
+    void reserve(std::size_t bytes) { m_text.reserve(bytes); }
 
     // The whole document, ended by a line break; the writer is empty afterwards.
     QByteArray takeBytes();
     std::string take();
 
 private:
-    // Room for at most bytes more at the end, to be given back with used().
-    char *room(std::size_t bytes);
-    void used(const char *end) { m_text.resize(static_cast<int>(end - m_text.constData())); }
+    char *room(std::size_t bytes) { return m_text.room(bytes); }
+    void used(const char *end) { m_text.used(end); }
     char *memberStart(char *out, std::string_view memberName);
     char *newLine(char *out) const;
     void quoted(std::string_view text);
 
-    QByteArray m_text;
+    TextBuffer m_text;
     // Per open object: whether it has a member yet.
     std::vector<bool> m_hasMember;
 };
