@@ -60,13 +60,28 @@ constexpr std::uint64_t kIndexMask = (std::uint64_t(1) << kIndexBits) - 1;
 
 std::uint64_t memberKey(int number, std::size_t index)
 {
-    const Decimal name(number);
+    static constexpr auto powers = [] {
+        std::array<std::uint64_t, 12> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 12;
+        return p;
+    }();
+    // The digits from the last, each at the place its character has in the name.
+    const bool negative = number < 0;
+    auto rest = negative ? std::uint32_t(0) - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    char digits[10];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>(rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    std::size_t place = 10; // of the first character
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 11; ++i) {
-        key *= 12;
-        if (i < name.length)
-            key += name.digits[i] == '-' ? 1u : static_cast<unsigned>(name.digits[i] - '0') + 2u;
-    }
+    if (negative)
+        key += 1 * powers[place--];
+    for (std::size_t i = count; i-- > 0;)
+        key += static_cast<std::uint64_t>(digits[i] + 2) * powers[place--];
     return key << kIndexBits | index;
 }
 
