@@ -169,32 +169,22 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const QString dir = QDir::tempPath() + QStringLiteral("/zorv-bench-gap-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
-    bool met = true;
+    // Each flow's gap, kRepeats times; a run that measured nothing gives -1.
     const struct {
         const char *name;
-        Flow flow;
-    } flows[] = {{"params: longest GUI gap exporting 8 reads of 150 ms", Flow::Export},
-                 {"params: longest GUI gap importing over 8 reads of 150 ms", Flow::Import},
-                 {"params: longest GUI gap saving 8 writes of 150 ms", Flow::Save}};
+        std::function<double()> once;
+    } flows[] = {{"params: longest GUI gap exporting 8 reads of 150 ms", [&] { return longestGap(Flow::Export, dir); }},
+                 {"params: longest GUI gap importing over 8 reads of 150 ms", [&] { return longestGap(Flow::Import, dir); }},
+                 {"params: longest GUI gap saving 8 writes of 150 ms", [&] { return longestGap(Flow::Save, dir); }},
+                 {"params: longest GUI gap exporting JSON, 150000 parameters read at once",
+                  [&] { return longestGapLarge(0, dir); }},
+                 {"params: longest GUI gap exporting CSV, 150000 parameters read at once",
+                  [&] { return longestGapLarge(1, dir); }}};
+    bool met = true;
     for (const auto &flow : flows) {
         BenchFigure gap{flow.name, "ms", {}, {}, 100, false};
         for (int i = 0; i < kRepeats; ++i) {
-            const double ms = longestGap(flow.flow, dir);
-            if (ms < 0)
-                return 1;
-            gap.ours.push_back(ms);
-        }
-        met &= reportBench(gap);
-    }
-    const struct {
-        const char *name;
-        int entry;
-    } large[] = {{"params: longest GUI gap exporting JSON, 150000 parameters read at once", 0},
-                 {"params: longest GUI gap exporting CSV, 150000 parameters read at once", 1}};
-    for (const auto &flow : large) {
-        BenchFigure gap{flow.name, "ms", {}, {}, 100, false};
-        for (int i = 0; i < kRepeats; ++i) {
-            const double ms = longestGapLarge(flow.entry, dir);
+            const double ms = flow.once();
             if (ms < 0)
                 return 1;
             gap.ours.push_back(ms);
