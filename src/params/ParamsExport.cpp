@@ -2,15 +2,17 @@
 // the JSON and CSV bytes written from it alone.
 #include "ParamsFiles.h"
 
+#include "driver/DriverCalls.h"
 #include "params/CsvWriter.h"
 #include "params/ParamsModel.h"
 #include "params/ParamsModelItem.h"
 #include "params/StyledJsonWriter.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <stdexcept>
 
 namespace {
 
@@ -118,7 +120,8 @@ void sortByName(std::vector<std::uint64_t> &keys)
 std::vector<std::uint64_t> memberOrder(const std::vector<ExportedValue> &values)
 {
     if (values.size() > kIndexMask)
-        throw std::length_error("too many parameters");
+        throw DriverException(kLibraryErrorCode, QCoreApplication::translate("ParamsFiles", "Слишком много параметров для файла: %1")
+                                                     .arg(qulonglong(values.size())));
     std::vector<std::uint64_t> keys;
     keys.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -1,9 +1,12 @@
 #include "TextBuffer.h"
 
+#include "driver/DriverCalls.h"
+
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -46,7 +49,9 @@ void TextBuffer::reserve(std::size_t bytes)
 void TextBuffer::grow(std::size_t bytes)
 {
     if (bytes > kMaxBytes - m_size)
-        throw std::length_error("text too long");
+        throw DriverException(kLibraryErrorCode,
+                              QCoreApplication::translate("ParamsFiles", "Текст файла длиннее допустимых %1 байт")
+                                  .arg(qulonglong(kMaxBytes)));
     resize(std::min(std::max(m_size + bytes, 2 * static_cast<std::size_t>(m_bytes.size())), kMaxBytes));
 }
 
