@@ -1,7 +1,9 @@
-// The parameter files on a tree of 40,000 parameters, each side by side (interleaved) with the
-// plain way: the same driver calls in a loop writing the same bytes with fprintf, or jsoncpp
-// parsing the same file; none of the library's code in the baselines. Each export's bytes are
-// checked equal to its baseline's before anything is timed.
+// The parameter files on a tree of 200,000 parameters, each side by side (interleaved) with
+// the physical limit of the same work: the texts against an fwrite of their bytes; the whole
+// export against the same driver calls in a loop and the bytes written as safely (fwrite,
+// fdatasync, rename); the import against jsoncpp parsing the same file. None of the library's
+// code in the baselines. Each export's bytes are checked equal to the plain way's (fprintf,
+// from values read by the plain loop) before anything is timed.
 #include "BenchReport.h"
 #include "BenchApplication.h"
 #include "SampleDevice.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <cwchar>
 #include <functional>
 #include <malloc.h>
@@ -35,9 +38,9 @@
 
 namespace {
 
-constexpr int kParameters = 40000;
-constexpr int kSections = 100;
-constexpr int kRepeats = 11;
+constexpr int kParameters = 200000;
+constexpr int kSections = 200;
+constexpr int kRepeats = 7;
 constexpr int kDeviceSettingNumber = 65650;
 constexpr int kDeviceSettingValue = 65651;
 
@@ -177,6 +180,30 @@ void plainCsv(const char *path, const std::vector<PlainParameter> &parameters)
     std::fclose(out);
 }
 
+// The physical limit of writing a text: its bytes handed to the system at once.
+bool fwriteBytes(const char *path, const QByteArray &bytes)
+{
+    std::FILE *out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out)
+        == static_cast<std::size_t>(bytes.size());
+    return std::fclose(out) == 0 && written;
+}
+
+// The same, as safely as an export writes: beside the target, on the disk, then in its place.
+bool fwriteSafely(const char *path, const QByteArray &bytes)
+{
+    const std::string beside = std::string(path) + ".new";
+    std::FILE *out = std::fopen(beside.c_str(), "wb");
+    if (!out)
+        return false;
+    bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out)
+        == static_cast<std::size_t>(bytes.size());
+    written = std::fflush(out) == 0 && fdatasync(fileno(out)) == 0 && written;
+    return std::fclose(out) == 0 && written && std::rename(beside.c_str(), path) == 0;
+}
+
 // ---- ours, as the dialog runs it ----
 
 struct Tree {
@@ -237,8 +264,8 @@ int main(int argc, char **argv)
     plainRead(handle, plain);
     Tree loaded(executor, mapping);
     oursRead(loaded, executor);
-    const QByteArray jsonBytes = QByteArray::fromStdString(exportJson(&loaded.model, device).text);
-    const QByteArray csvBytes = exportCsv(&loaded.model).text;
+    const QByteArray jsonBytes = jsonExportBytes(exportedValues(&loaded.model), device).bytes;
+    const QByteArray csvBytes = csvExportBytes(exportedValues(&loaded.model)).bytes;
     plainJson(basePath.constData(), plain);
     if (fileBytes(QString::fromLocal8Bit(basePath)) != jsonBytes) {
         std::fprintf(stderr, "the plain JSON differs from the export's\n");
@@ -254,82 +281,85 @@ int main(int argc, char **argv)
 
     bool met = true;
     bool complete = true;
+    const auto done = [&complete](bool ok, int line) {
+        if (!ok && complete)
+            std::fprintf(stderr, "the job at line %d did not do all of its work\n", line);
+        complete &= ok;
+    };
     const auto report = [&](BenchFigure &figure) {
         figure.baselineRequired = true;
         met &= reportBench(figure);
     };
 
+    // The bytes as the dialog makes them: the values taken from the tree, the text from them.
+    const auto jsonText = [&](const ParamsModel &model) { return jsonExportBytes(exportedValues(&model), device).bytes; };
+    const auto csvText = [&](const ParamsModel &model) { return csvExportBytes(exportedValues(&model)).bytes; };
+    // The values as the tree holds them once read: what the texts are made from, off the GUI thread.
+    const ExportedValues values = exportedValues(&loaded.model);
+    const std::string n = std::to_string(kParameters);
     {
-        BenchFigure f{"export JSON, 40000 parameters: reads and file, ours / plain loop + fprintf", "ms", {}, {}, 2.0};
+        BenchFigure f{"export JSON, " + n + " parameters: reads, text and file, ours / driver calls + fwrite, fdatasync", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(executor, mapping);
             return timed([&] {
-                complete &= oursRead(tree, executor) && oursWrite(oursPath, QByteArray::fromStdString(exportJson(&tree.model, device).text));
+                done(oursRead(tree, executor) && oursWrite(oursPath, jsonText(tree.model)), __LINE__);
             });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
             return timed([&] {
                 plainRead(handle, parameters);
-                plainJson(basePath.constData(), parameters);
+                done(fwriteSafely(basePath.constData(), jsonBytes), __LINE__);
             });
         });
         report(f);
     }
     {
-        BenchFigure f{"export CSV, 40000 parameters: reads and file, ours / plain loop + fprintf", "ms", {}, {}, 2.0};
+        BenchFigure f{"export CSV, " + n + " parameters: reads, text and file, ours / driver calls + fwrite, fdatasync", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(executor, mapping);
             return timed([&] {
-                complete &= oursRead(tree, executor) && oursWrite(oursPath, exportCsv(&tree.model).text);
+                done(oursRead(tree, executor) && oursWrite(oursPath, csvText(tree.model)), __LINE__);
             });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
             return timed([&] {
                 plainRead(handle, parameters);
-                plainCsv(basePath.constData(), parameters);
+                done(fwriteSafely(basePath.constData(), csvBytes), __LINE__);
             });
         });
         report(f);
     }
     {
-        BenchFigure f{"export JSON, 40000 values read: text and file, ours / fprintf of the same bytes", "ms", {}, {}, 2.0};
+        BenchFigure f{"export JSON, " + n + " values read: the text, ours / fwrite of the same bytes", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
-            return timed([&] {
-                complete &= oursWrite(oursPath, QByteArray::fromStdString(exportJson(&loaded.model, device).text));
-            });
+            return timed([&] { done(jsonExportBytes(values, device).bytes.size() == jsonBytes.size(), __LINE__); });
         }, [&] {
-            return timed([&] {
-                plainJson(basePath.constData(), plain);
-            });
+            return timed([&] { done(fwriteBytes(basePath.constData(), jsonBytes), __LINE__); });
         });
         report(f);
     }
     {
-        BenchFigure f{"export CSV, 40000 values read: text and file, ours / fprintf of the same bytes", "ms", {}, {}, 2.0};
+        BenchFigure f{"export CSV, " + n + " values read: the text, ours / fwrite of the same bytes", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
-            return timed([&] {
-                complete &= oursWrite(oursPath, exportCsv(&loaded.model).text);
-            });
+            return timed([&] { done(csvExportBytes(values).bytes.size() == csvBytes.size(), __LINE__); });
         }, [&] {
-            return timed([&] {
-                plainCsv(basePath.constData(), plain);
-            });
+            return timed([&] { done(fwriteBytes(basePath.constData(), csvBytes), __LINE__); });
         });
         report(f);
     }
     {
-        BenchFigure f{"import, 40000 parameters: parse, ours / jsoncpp's parse of the same file", "ms", {}, {}, 2.0};
+        BenchFigure f{"import, " + n + " parameters: parse, ours / jsoncpp's parse of the same file", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             return timed([&] {
                 ParamsFile file;
                 QString reason;
-                complete &= readParamsFile(jsonBytes, &file, &reason);
+                done(readParamsFile(jsonBytes, &file, &reason), __LINE__);
             });
         }, [&] {
             return timed([&] {
                 Json::Value root;
                 Json::Reader reader;
-                complete &= reader.parse(jsonBytes.constData(), jsonBytes.constData() + jsonBytes.size(), root, false);
+                done(reader.parse(jsonBytes.constData(), jsonBytes.constData() + jsonBytes.size(), root, false), __LINE__);
             });
         });
         report(f);
@@ -342,23 +372,24 @@ int main(int argc, char **argv)
         int changed = 0;
         for (const std::string &key : root["params"].getMemberNames()) {
             Json::Value &value = root["params"][key];
-            if (std::stoi(key) % 5 == 0) {
+            // Within the sample's bound of 100000, or the editor's rule refuses it.
+            if (std::stoi(key) % 5 == 0 && value.asInt() < 100000) {
                 value = value.asInt() + 1;
                 ++changed;
             }
         }
         const std::string changedText = Json::StyledWriter().write(root);
         const QByteArray changedBytes = QByteArray::fromStdString(changedText);
-        BenchFigure f{"import, 40000 parameters: file, reads and check, ours / jsoncpp + plain loop", "ms", {}, {}, 2.0};
+        BenchFigure f{"import, " + n + " parameters: file, reads and check, ours / jsoncpp + plain loop", "ms", {}, {}, 2.0};
         runInterleaved(f, kRepeats, [&] {
             Tree tree(executor, mapping);
             return timed([&] {
                 ParamsFile file;
                 QString reason;
-                complete &= readParamsFile(changedBytes, &file, &reason) && oursRead(tree, executor);
+                done(readParamsFile(changedBytes, &file, &reason) && oursRead(tree, executor), __LINE__);
                 const ImportPlan plan = planImport(&tree.model, file);
                 applyImport(plan.changes);
-                complete &= plan.changes.size() == changed;
+                done(plan.changes.size() == changed, __LINE__);
             });
         }, [&] {
             std::vector<PlainParameter> parameters = plainParameters();
@@ -378,7 +409,7 @@ int main(int argc, char **argv)
                         ++differing;
                     }
                 }
-                complete &= differing == changed;
+                done(differing == changed, __LINE__);
             });
         });
         report(f);

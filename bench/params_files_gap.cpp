@@ -1,10 +1,12 @@
 // How long the GUI thread's event loop stalls while the parameters dialog exports, imports and
-// saves 8 parameters whose every read (and write) takes 150 ms: the work runs off the GUI thread,
-// so no turn of the loop may wait longer than the 100 ms a user notices. Timed from the file
-// dialog's answer (or the save's press) until the handler has returned.
+// saves 8 parameters whose every read (and write) takes 150 ms, and while it exports a tree of
+// 150,000 parameters read at once, where every step over the whole tree shows: the work runs off
+// the GUI thread, so no turn of the loop may wait longer than the 100 ms a user notices. Timed
+// from the file dialog's answer (or the save's press) until the handler has returned.
 #include "BenchReport.h"
 #include "BenchApplication.h"
 #include "GapMeter.h"
+#include "SampleDevice.h"
 #include "SlowSection.h"
 
 #include "driver/HandleExecutor.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -125,6 +128,39 @@ double longestGap(Flow flow, const QString &dir)
     return gap;
 }
 
+constexpr int kLargeTree = 150000;
+
+// The export of a large tree whose values are all still to be read, the device answering at once.
+double longestGapLarge(int entry, const QString &dir)
+{
+    libzorv_handle handle = SampleDevice::openDevice(kLargeTree, 150);
+    if (!handle)
+        return -1;
+    double gap = -1;
+    {
+        ZorvParamsDialog::forgetRememberedLayout();
+        HandleExecutor executor(handle);
+        ZorvParamsDialog dialog(executor);
+        dialog.show();
+        auto *view = dialog.findChild<QTreeView *>();
+        while (view->model()->rowCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const QString file = dir + (entry == 0 ? QStringLiteral("/large.json") : QStringLiteral("/large.csv"));
+        GapMeter meter;
+        Answerer answerer(file, &meter);
+        dialog.findChild<QPushButton *>(QStringLiteral("pbtnExport"))->menu()->actions().at(entry)->trigger();
+        gap = meter.stop();
+        // An export that wrote nothing measured nothing.
+        if (QFileInfo(file).size() < kLargeTree * 10) {
+            std::fprintf(stderr, "the export of %d parameters did not write its file\n", kLargeTree);
+            gap = -1;
+        }
+    }
+    libzorv_close(handle);
+    libzorv_destroy(&handle);
+    return gap;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,17 +169,22 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const QString dir = QDir::tempPath() + QStringLiteral("/zorv-bench-gap-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
-    bool met = true;
+    // Each flow's gap, kRepeats times; a run that measured nothing gives -1.
     const struct {
         const char *name;
-        Flow flow;
-    } flows[] = {{"params: longest GUI gap exporting 8 reads of 150 ms", Flow::Export},
-                 {"params: longest GUI gap importing over 8 reads of 150 ms", Flow::Import},
-                 {"params: longest GUI gap saving 8 writes of 150 ms", Flow::Save}};
+        std::function<double()> once;
+    } flows[] = {{"params: longest GUI gap exporting 8 reads of 150 ms", [&] { return longestGap(Flow::Export, dir); }},
+                 {"params: longest GUI gap importing over 8 reads of 150 ms", [&] { return longestGap(Flow::Import, dir); }},
+                 {"params: longest GUI gap saving 8 writes of 150 ms", [&] { return longestGap(Flow::Save, dir); }},
+                 {"params: longest GUI gap exporting JSON, 150000 parameters read at once",
+                  [&] { return longestGapLarge(0, dir); }},
+                 {"params: longest GUI gap exporting CSV, 150000 parameters read at once",
+                  [&] { return longestGapLarge(1, dir); }}};
+    bool met = true;
     for (const auto &flow : flows) {
         BenchFigure gap{flow.name, "ms", {}, {}, 100, false};
         for (int i = 0; i < kRepeats; ++i) {
-            const double ms = longestGap(flow.flow, dir);
+            const double ms = flow.once();
             if (ms < 0)
                 return 1;
             gap.ours.push_back(ms);

@@ -1,5 +1,5 @@
 // How long the GUI thread's event loop stalls while the parameters dialog opens on a mapping
-// whose one parameter has a name of 16 Mi characters (the most a driver text may have), is
+// whose one parameter has a name of 16 Mi characters (far more than any name needs), is
 // scrolled through by keys, shows that name's tooltip and is closed. Beside it, as a note, what
 // one measuring of the whole name costs, which is what laying it out would cost at every turn.
 #include "BenchApplication.h"
@@ -32,8 +32,9 @@ QString longName()
 {
     const QString word = QStringLiteral("Длинное имя параметра ");
     QString name;
-    name.reserve(kMaxDriverTextLength);
-    while (name.size() + word.size() <= kMaxDriverTextLength - 4096)
+    constexpr int kNameLength = 16 * 1024 * 1024;
+    name.reserve(kNameLength);
+    while (name.size() + word.size() <= kNameLength - 4096)
         name += word;
     return name;
 }

@@ -1,6 +1,7 @@
-// The parameters dialog at three sizes, from the button to the first screen of values painted,
-// side by side with a plain standard item model in a tree view filled through the same driver
-// core calls; and the batched reads of 10,000 values against a plain loop of the same calls.
+// The parameters dialog at three sizes, from the properties dialog's Parameters button to the
+// first screen of values painted, side by side with a plain standard item model in a tree view
+// filled through the same driver core calls after the same opening calls; and the batched reads
+// of 10,000 values against the driver calls alone.
 #include "BenchReport.h"
 #include "BenchApplication.h"
 #include "SampleDevice.h"
@@ -11,6 +12,7 @@
 #include "params/ParamsModel.h"
 #include "params/ZorvParamsDialog.h"
 #include "params/ZorvParamsModelDelegate.h"
+#include "settings/ZorvSettingsDialog.h"
 #include "ui_ZorvParamsDialog.h"
 
 #include <zorv10/libzorv10.h>
@@ -25,6 +27,8 @@
 #endif
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHash>
@@ -42,6 +46,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -152,28 +157,68 @@ struct Run {
     double ms = -1;
 };
 
-// What the Parameters button does once the device is open: the dialog made and shown, its
-// mapping read, the sections the last one was closed with expanded, the first screen of
-// values read and painted.
+// The settings the properties dialog shows and writes: the sample device's channel.
+const wchar_t kSettings[] = LR"({"Model": 61, "Port": 1, "UsbDevicePath": ""})";
+
+// Watches every paint: once the parameters dialog's viewport has painted a full screen of values,
+// notes the time and closes that dialog, as the properties dialog's button then goes on.
+class ButtonToFirstScreen : public QObject
+{
+public:
+    ButtonToFirstScreen() { qApp->installEventFilter(this); }
+    ~ButtonToFirstScreen() override { qApp->removeEventFilter(this); }
+    void start() { m_timer.start(); }
+    Run run() const { return m_run; }
+    const QStringList &texts() const { return m_texts; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_run.ms >= 0)
+            return false;
+        auto *view = qobject_cast<QTreeView *>(watched->parent());
+        if (!view || view->viewport() != watched || !qobject_cast<ZorvParamsDialog *>(view->window()))
+            return false;
+        // This paint is the one that shows them: the dialog closes after it.
+        if (screenShown(*view)) {
+            m_run = Run{msSince(m_timer)};
+            m_texts = screenTexts(*view);
+            QMetaObject::invokeMethod(view->window(), "reject", Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_timer;
+    Run m_run;
+    QStringList m_texts;
+};
+
+// From the properties dialog's Parameters button, the device closed as it is before: the
+// settings written, the connection opened and its state asked, the parameters dialog made and
+// shown, its mapping read, the sections the last one was closed with expanded, the first screen
+// of values read and painted.
 Run runDialog(libzorv_handle handle, QStringList *texts = nullptr)
 {
+    libzorv_set_settings(handle, kSettings);
+    HandleExecutor executor(handle);
+    ZorvSettingsDialog properties(executor);
+    properties.show();
+    auto *models = properties.findChild<QComboBox *>(QStringLiteral("cmbModel"));
+    while (models->count() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto *button = properties.findChild<QPushButton *>(QStringLiteral("pbtnEcrParams"));
     // Each side starts with the memory freed before given back.
     malloc_trim(0);
-    QElapsedTimer timer;
-    timer.start();
-    HandleExecutor executor(handle);
-    ZorvParamsDialog dialog(executor);
-    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeParams"));
-    FirstScreen screen(view);
-    dialog.show();
-    if (!screen.wait())
-        return {};
-    const Run run{msSince(timer)};
+    ButtonToFirstScreen screen;
+    screen.start();
+    // Returns once the parameters dialog is closed again.
+    button->click();
     if (texts)
-        *texts = screenTexts(*view);
-    return run;
+        *texts = screen.texts();
+    properties.reject();
+    return screen.run();
 }
-
 // Rows as tall as the dialog's delegate makes them, so that both screens hold as many rows.
 class TallRows : public QStyledItemDelegate
 {
@@ -194,6 +239,17 @@ Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
     malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
+    // What the button asks of the device first: the settings written, the connection opened, its
+    // state asked.
+    libzorv_set_settings(handle, kSettings);
+    if (libzorv_open(handle) < 0)
+        return {};
+    libzorv_set_param_int(handle, Param::QueryKind, QueryKind::State);
+    if (libzorv_query_data(handle) < 0 || libzorv_get_param_int(handle, Param::ModelNumber) != 61
+        || libzorv_get_param_bool(handle, Param::Blocked) == 1) {
+        libzorv_close(handle);
+        return {};
+    }
     QDialog window;
     Ui::ZorvParamsDialog form;
     form.setupUi(&window);
@@ -242,6 +298,7 @@ Run runStandard(libzorv_handle handle, QStringList *texts = nullptr)
     if (texts)
         *texts = screenTexts(*view);
     view->setModel(nullptr);
+    libzorv_close(handle);
     return run;
 }
 
@@ -272,19 +329,57 @@ double runBatchedReads(libzorv_handle handle, const QString &mappingText, int ex
     return msSince(timer);
 }
 
-// The same reads in a plain loop, the same calls per parameter, nothing else.
+// The same reads as nothing but the driver calls: per parameter the calls our items make, the
+// value kept as the call gives it; the types taken from the mapping before the clock starts.
 double runPlainReads(libzorv_handle handle, const QString &mappingText)
 {
-    const QJsonArray sections = QJsonDocument::fromJson(mappingText.toUtf8()).array();
-    QVector<QJsonObject> parameters;
-    for (const QJsonValue &section : sections)
-        for (const QJsonValue &parameter : section.toObject().value(QStringLiteral("parameters")).toArray())
-            parameters.append(parameter.toObject());
+    enum class Kind { Number, Key, Text, Bool };
+    struct Plain {
+        unsigned number;
+        Kind kind;
+    };
+    std::vector<Plain> parameters;
+    for (const QJsonValue &section : QJsonDocument::fromJson(mappingText.toUtf8()).array()) {
+        for (const QJsonValue &parameter : section.toObject().value(QStringLiteral("parameters")).toArray()) {
+            const QString type = parameter[QStringLiteral("type")].toString();
+            parameters.push_back({static_cast<unsigned>(parameter[QStringLiteral("number")].toInt()),
+                                  type == QLatin1String("string")  ? Kind::Text
+                                      : type == QLatin1String("bool") ? Kind::Bool
+                                      : type == QLatin1String("int")  ? Kind::Number
+                                                                      : Kind::Key});
+        }
+    }
+    std::vector<wchar_t> text(64);
+    double sum = 0;
     QElapsedTimer timer;
     timer.start();
-    for (const QJsonObject &parameter : parameters)
-        delete readStandardValue(handle, parameter);
-    return msSince(timer);
+    for (const Plain &parameter : parameters) {
+        libzorv_set_param_int(handle, Param::DeviceSettingNumber, parameter.number);
+        if (libzorv_read_device_setting(handle) < 0)
+            continue;
+        switch (parameter.kind) {
+        case Kind::Number:
+            sum += libzorv_get_param_double(handle, Param::DeviceSettingValue);
+            break;
+        case Kind::Key:
+            sum += libzorv_get_param_int(handle, Param::DeviceSettingValue);
+            break;
+        case Kind::Bool:
+            sum += libzorv_get_param_bool(handle, Param::DeviceSettingValue);
+            break;
+        case Kind::Text: {
+            const int needed = libzorv_get_param_str(handle, Param::DeviceSettingValue, text.data(), 64);
+            if (needed > 64) {
+                text.resize(static_cast<std::size_t>(needed));
+                libzorv_get_param_str(handle, Param::DeviceSettingValue, text.data(), needed);
+            }
+            sum += text[0];
+        }
+        }
+    }
+    const double ms = msSince(timer);
+    // Values that never came would make the loop measure nothing.
+    return sum > 0 ? ms : -1;
 }
 
 // The sample device open, and one dialog closed with every section expanded: the dialogs
@@ -301,6 +396,9 @@ libzorv_handle openExpanded(int parameters, int sections)
     while (view->model()->rowCount() == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     view->expandAll();
+    first.reject();
+    // Closed, as the properties dialog leaves it before its button opens it again.
+    libzorv_close(handle);
     return handle;
 }
 
@@ -448,8 +546,11 @@ int main(int argc, char **argv)
         }
 
         if (shape.parameters == 10000) {
+            // The values are read on the open connection the dialog works on.
+            if (libzorv_open(handle) < 0)
+                return 1;
             const QString mappingText = readParametersMapping(handle);
-            BenchFigure reads{"parameters model: 10000 values shown, batched reads", "ms", {}, {}, 1.5};
+            BenchFigure reads{"parameters model: 10000 values shown, batched reads / the driver calls alone", "ms", {}, {}, 1.5};
             bool allCame = true;
             runInterleaved(reads, shape.repeats,
                 [&] {
@@ -457,7 +558,11 @@ int main(int argc, char **argv)
                     allCame = allCame && ms >= 0;
                     return ms;
                 },
-                [&] { return runPlainReads(handle, mappingText); });
+                [&] {
+                    const double ms = runPlainReads(handle, mappingText);
+                    allCame = allCame && ms >= 0;
+                    return ms;
+                });
             if (!allCame) {
                 std::fprintf(stderr, "not every value came\n");
                 return 1;

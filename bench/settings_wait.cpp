@@ -1,6 +1,6 @@
-// Processor time of the GUI thread while the properties dialog waits two seconds for its lists:
-// the dialog's own event-loop wait side by side (interleaved) with a processEvents() spin over
-// the same pending load.
+// Processor time of the GUI thread while the properties dialog waits two seconds for its lists,
+// as a share of one core: the dialog's own event-loop wait. Its bound is absolute; a loop that
+// spins on purpose would be no measure to compare with.
 #include "BenchReport.h"
 #include "BenchApplication.h"
 
@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QtConcurrent>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -106,29 +105,17 @@ int main(int argc, char **argv)
         reloaded = reloaded && std::strstr(zorvsim_trace(), "libzorv_get_remote_server_info") && models->count() > 0;
         return percent;
     };
-    // The same pending load waited for by calling processEvents() again and again.
-    const auto spin = [&] {
-        return percentOfACore([&] {
-            QFuture<void> load = QtConcurrent::run([handle] { libzorv_get_remote_server_info(handle); });
-            while (!load.isFinished())
-                QCoreApplication::processEvents();
-        });
-    };
-
     std::printf("GUI thread while a %d ms load of the lists is pending (dialog shown, offscreen), %d repeats\n",
                 kLoadDelayMs, kRepeats);
-    BenchFigure ratio{"settings: GUI thread processor time waiting 2 s for the lists, ours / processEvents() spin",
-                      "% of a core", {}, {}, 0.05};
-    runInterleaved(ratio, kRepeats, ours, spin);
+    BenchFigure absolute{"settings: GUI thread processor time waiting 2 s for the lists", "% of a core", {}, {}, 5};
+    ours(); // warm-up
+    for (int i = 0; i < kRepeats; ++i)
+        absolute.ours.push_back(ours());
     dialog.reject();
     libzorv_destroy(&handle);
     if (!reloaded) {
         std::fprintf(stderr, "the dialog did not load its lists again\n");
         return 1;
     }
-    BenchFigure absolute{"settings: GUI thread processor time waiting 2 s for the lists", "% of a core",
-                         ratio.ours, {}, 5};
-    bool met = reportBench(absolute);
-    met = reportBench(ratio) && met;
-    return met ? 0 : 1;
+    return reportBench(absolute) ? 0 : 1;
 }

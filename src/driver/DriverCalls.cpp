@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -12,28 +14,52 @@ namespace {
 
 // The text a reader gives, up to its first zero character, in a buffer of its own: a first
 // buffer of firstSize characters, grown once to exactly the reported size.
+// All zero, from calloc: a large buffer takes memory only where the driver core writes.
+class WideBuffer
+{
+public:
+    void allocate(int size)
+    {
+        m_data.reset(static_cast<wchar_t *>(std::calloc(static_cast<size_t>(size), sizeof(wchar_t))));
+        if (!m_data)
+            throw std::bad_alloc();
+        m_size = size;
+    }
+    wchar_t *data() const { return m_data.get(); }
+    int size() const { return m_size; }
+
+private:
+    struct Free {
+        void operator()(wchar_t *data) const { std::free(data); }
+    };
+    std::unique_ptr<wchar_t, Free> m_data;
+    int m_size = 0;
+};
+
 struct DriverText {
-    std::vector<wchar_t> buffer;
+    WideBuffer buffer;
     int length = 0;
 };
 
 DriverText readIntoBuffer(const TextReader &reader, int firstSize)
 {
     DriverText text;
-    text.buffer.assign(static_cast<size_t>(firstSize), L'\0');
+    text.buffer.allocate(firstSize);
     int needed = reader(text.buffer.data(), firstSize);
     if (needed > firstSize) {
         if (needed > kMaxDriverTextLength)
-            throw DriverException(kLibraryErrorCode,
-                                  QCoreApplication::translate("DriverCalls", "Драйвер сообщил недопустимую длину текста: %1")
-                                      .arg(needed));
-        text.buffer.assign(static_cast<size_t>(needed), L'\0');
+            throw DriverException(kLibraryErrorCode, QCoreApplication::translate("DriverCalls",
+                                                                                 "Драйвер сообщил недопустимую длину текста: "
+                                                                                 "%1 (допустимо не более %2 символов)")
+                                                         .arg(needed)
+                                                         .arg(kMaxDriverTextLength));
+        text.buffer.allocate(needed);
         needed = reader(text.buffer.data(), needed);
     }
     // A driver core may fill the buffer without a terminating zero or report less than it
     // wrote: never read past the buffer, nor past what it said it gave.
-    const int limit = std::min(std::max(needed, 0), static_cast<int>(text.buffer.size()));
-    const auto begin = text.buffer.cbegin();
+    const int limit = std::min(std::max(needed, 0), text.buffer.size());
+    const wchar_t *begin = text.buffer.data();
     text.length = static_cast<int>(std::find(begin, begin + limit, L'\0') - begin);
     return text;
 }

@@ -14,9 +14,9 @@ using DriverFunction = int (*)(libzorv_handle);
 // A driver core call that fills (buffer, size) and returns the size the whole text needs.
 using TextReader = std::function<int(wchar_t *buffer, int size)>;
 
-// No settings text, mapping or description comes near this; a larger reported length is a
-// driver fault, not a reason to allocate gigabytes.
-constexpr int kMaxDriverTextLength = 16 * 1024 * 1024;
+// A mapping of millions of parameters stays well below this; a larger reported length is a
+// driver fault, not a reason to allocate more. A buffer is only committed as the driver fills it.
+constexpr int kMaxDriverTextLength = 256 * 1024 * 1024;
 
 // The code of a DriverException that the library raises itself (the driver core's are positive).
 constexpr int kLibraryErrorCode = -1;

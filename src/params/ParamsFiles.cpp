@@ -1,8 +1,6 @@
 #include "ParamsFiles.h"
 
-#include "params/CsvWriter.h"
 #include "params/ParamsModelItem.h"
-#include "params/StyledJsonWriter.h"
 
 #include <json/value.h>
 
@@ -14,110 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-int parameterCount(const ParamsModelItem *root)
-{
-    int count = 0;
-    for (int s = 0; s < root->childCount(); ++s)
-        count += root->child(s)->childCount();
-    return count;
-}
-
-bool isText(const ParamsModelItem *item)
-{
-    const auto type = static_cast<ParamType>(item->type());
-    return type == ParamType::String || type == ParamType::Cliche;
-}
-
-// Colours and list keys are held unsigned; the files carry every number as a signed 32-bit one.
-qint32 signed32(const QVariant &value)
-{
-    return static_cast<qint32>(static_cast<quint32>(value.toLongLong()));
-}
-
-// The value of a parameter that is not a text: list key, 1 or 0 for a check box, or the number.
-qint32 exportedNumber(const ParamsModelItem *item)
-{
-    switch (static_cast<ParamType>(item->type())) {
-    case ParamType::List:
-        return signed32(item->data(ListKeyRole));
-    case ParamType::Bool:
-        return item->data(ValueRole).toInt() == Qt::Checked ? 1 : 0;
-    default:
-        return signed32(item->data(ValueRole));
-    }
-}
-
-// A parameter the device would not give has no value to write, whatever its type.
-void addCsvValue(CsvText &csv, const ParamsModelItem *item)
-{
-    if (!item->loaded())
-        csv.addField(QString());
-    else if (isText(item))
-        csv.addField(item->data(ValueRole).toString());
-    else
-        csv.addField(qint64(exportedNumber(item)));
-}
-
-bool isUnread(const ParamsModelItem *item)
-{
-    return item->readFailed() && isFileType(item->type());
-}
-
-// One member of "params": its name is the parameter's number in decimal.
-struct JsonParameter {
-    char key[12];
-    unsigned char keyLength;
-    const ParamsModelItem *item;
-
-    std::string_view name() const { return std::string_view(key, keyLength); }
-};
-
-void writeInfo(StyledJsonWriter &writer, const DeviceIdentity &device)
-{
-    // In ascending byte order of the names.
-    writer.beginObject();
-    writer.name("Configuration");
-    writer.value(std::string_view(device.configuration.toStdString()));
-    writer.name("Model");
-    writer.value(device.model);
-    writer.name("Name");
-    writer.value(std::string_view(fileDeviceName(device).toStdString()));
-    writer.name("Serial");
-    writer.value(std::string_view(device.serial.toStdString()));
-    writer.name("Version");
-    writer.value(std::string_view(device.version.toStdString()));
-    writer.endObject();
-}
-
-// The exported parameters in the order of their members: the byte order of their names; of two
-// parameters with one number, the later in the tree is the one the file keeps.
-std::vector<JsonParameter> jsonParameters(const ParamsModelItem *root)
-{
-    std::vector<JsonParameter> parameters;
-    walkParameters(root, [&](ParamsModelItem *item) {
-        if (!item->loaded() || !isFileType(item->type()))
-            return;
-        JsonParameter parameter;
-        const auto end = std::to_chars(parameter.key, parameter.key + sizeof parameter.key, item->number()).ptr;
-        parameter.keyLength = static_cast<unsigned char>(end - parameter.key);
-        parameter.item = item;
-        parameters.push_back(parameter);
-    });
-    std::stable_sort(parameters.begin(), parameters.end(),
-                     [](const JsonParameter &a, const JsonParameter &b) { return a.name() < b.name(); });
-    const auto last = std::unique(parameters.rbegin(), parameters.rend(),
-                                  [](const JsonParameter &a, const JsonParameter &b) { return a.name() == b.name(); });
-    parameters.erase(parameters.begin(), last.base());
-    return parameters;
-}
-
-} // namespace
 
 ParameterFailure::ParameterFailure(const ParamsModelItem &item, const QString &reason)
     : m_message(QCoreApplication::translate("ParamsFiles", "Параметр \"%1\" (%2): %3")
@@ -144,57 +40,6 @@ void walkParameters(const ParamsModelItem *root, const std::function<void(Params
 bool isFileType(int type)
 {
     return type >= static_cast<int>(ParamType::Int) && type <= static_cast<int>(ParamType::Color);
-}
-
-JsonExport exportJson(const ParamsModelItem *root, const DeviceIdentity &device)
-{
-    JsonExport result;
-    walkParameters(root, [&](ParamsModelItem *item) {
-        if (isUnread(item))
-            result.unread.append(item);
-    });
-    const std::vector<JsonParameter> parameters = jsonParameters(root);
-    StyledJsonWriter writer;
-    // About what a parameter takes, so that the text is not copied while it grows.
-    writer.reserve(256 + parameters.size() * 32);
-    writer.beginObject();
-    writer.name("info");
-    writeInfo(writer, device);
-    if (!parameters.empty()) {
-        writer.name("params");
-        writer.beginObject();
-        for (const JsonParameter &parameter : parameters) {
-            writer.name(parameter.name());
-            if (isText(parameter.item))
-                writer.value(std::string_view(parameter.item->data(ValueRole).toString().toStdString()));
-            else
-                writer.value(exportedNumber(parameter.item));
-        }
-        writer.endObject();
-    }
-    writer.endObject();
-    result.text = writer.take();
-    return result;
-}
-
-CsvExport exportCsv(const ParamsModelItem *root)
-{
-    CsvExport result;
-    CsvText csv;
-    // About what a row takes, so that the text is not copied while it grows.
-    csv.reserve(parameterCount(root) * 64 + 4096);
-    walkParameters(root, [&](ParamsModelItem *item) {
-        if (!isFileType(item->type()))
-            return;
-        if (isUnread(item))
-            result.unread.append(item);
-        csv.addField(qint64(item->number()));
-        csv.addField(item->name());
-        addCsvValue(csv, item);
-        csv.endRow();
-    });
-    result.text = csv.bytes();
-    return result;
 }
 
 QString fileFailureText(const std::exception &e)

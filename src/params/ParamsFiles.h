@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class HandleExecutor;
 class ParamsModel;
@@ -46,8 +48,47 @@ bool readUnreadParameters(ParamsModel *model, HandleExecutor &executor, const St
 // Whether a type code is one the files carry.
 bool isFileType(int type);
 
-// What an export made of the tree as it is; unread lists the parameters of the files' types
-// whose read the device refused.
+// One parameter of the files' types as an export writes it, copied out of the tree: what the
+// files' texts are made of. Its name and text are ranges of ExportedValues::units.
+struct ExportedValue {
+    const ParamsModelItem *item; // named in the list of unread parameters; the texts never touch it
+    int number;
+    int type;
+    bool loaded; // it has a value to write
+    bool unread; // the device refused its read
+    qint32 value; // not a text: the list key, 1 or 0 for a check box, or the number
+    std::size_t name;
+    std::size_t nameLength;
+    std::size_t text; // a text's value
+    std::size_t textLength;
+};
+// In tree order; every name and text in one run of UTF-16 units, so that writing them reads
+// memory in order, as a copy of it would.
+struct ExportedValues {
+    std::vector<ExportedValue> values;
+    std::u16string units;
+
+    std::u16string_view name(const ExportedValue &value) const { return std::u16string_view(units).substr(value.name, value.nameLength); }
+    std::u16string_view text(const ExportedValue &value) const { return std::u16string_view(units).substr(value.text, value.textLength); }
+};
+
+// On the GUI thread, once the reads are in: one pass over the tree, in tree order.
+ExportedValues exportedValues(const ParamsModel *model);
+ExportedValues exportedValues(const ParamsModelItem *root);
+
+// A file's bytes, and the parameters of the files' types whose read the device refused.
+struct ExportBytes {
+    QByteArray bytes;
+    QList<const ParamsModelItem *> unread;
+};
+// Pure functions of the values: they touch no item, model or widget, so they may run on the
+// library's pool. The JSON export: "info" from the device, in "params" every parameter read;
+// the CSV export: one row per parameter: number, name, value (empty when unread).
+ExportBytes jsonExportBytes(const ExportedValues &values, const DeviceIdentity &device);
+ExportBytes csvExportBytes(const ExportedValues &values);
+
+// What an export made of the tree as it is, by the functions above; unread lists the parameters
+// of the files' types whose read the device refused.
 struct JsonExport {
     std::string text; // styled JSON: "info" from the device, in "params" every parameter read
     QList<const ParamsModelItem *> unread;

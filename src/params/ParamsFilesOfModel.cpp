@@ -24,6 +24,11 @@ void walkParameters(const ParamsModel *model, const std::function<void(ParamsMod
     walkParameters(rootOf(model), visit);
 }
 
+ExportedValues exportedValues(const ParamsModel *model)
+{
+    return exportedValues(rootOf(model));
+}
+
 JsonExport exportJson(const ParamsModel *model, const DeviceIdentity &device)
 {
     return exportJson(rootOf(model), device);

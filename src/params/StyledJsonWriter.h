@@ -1,8 +1,12 @@
 // Writes JSON text laid out byte for byte as jsoncpp's Json::StyledWriter lays out the same
 // values (three-space indentation, " : " after each name, non-ASCII and control characters as
 // \u escapes, a line break at the end), straight into one buffer, without building a value
-// tree first: an export of tens of thousands of parameters is written at the speed of the disk.
+// tree first: an export of hundreds of thousands of parameters is written at the speed of the disk.
 #pragma once
+
+#include "params/TextBuffer.h"
+
+#include <QByteArray>
 
 #include <cstdint>
 #include <string>
@@ -26,16 +30,25 @@ public:
     void value(bool flag);
     // UTF-8 bytes; any bytes are taken, as jsoncpp takes them.
     void value(std::string_view text);
+    // UTF-16 text, written as its UTF-8 conversion would be, without converting it first.
+    void value(std::u16string_view text);
+    // A member whose name needs no escape (a number in decimal) with its value, in one step.
+    void plainMember(std::string_view memberName, std::int64_t number);
+    void plainMember(std::string_view memberName, std::u16string_view text);
     void reserve(std::size_t bytes) { m_text.reserve(bytes); }
 
     // The whole document, ended by a line break; the writer is empty afterwards.
+    QByteArray takeBytes();
     std::string take();
 
 private:
-    void newLine();
+    char *room(std::size_t bytes) { return m_text.room(bytes); }
+    void used(const char *end) { m_text.used(end); }
+    char *memberStart(char *out, std::string_view memberName);
+    char *newLine(char *out) const;
     void quoted(std::string_view text);
 
-    std::string m_text;
+    TextBuffer m_text;
     // Per open object: whether it has a member yet.
     std::vector<bool> m_hasMember;
 };

@@ -28,6 +28,7 @@ private slots:
     void mappingNamesTheList();
     void utf8ReadingConvertsEveryCharacter_data();
     void utf8ReadingConvertsEveryCharacter();
+    void textPastSixteenMebicharactersComesWhole();
 };
 
 void TestDriverCalls::readsTextsOfEveryLength_data()
@@ -92,6 +93,7 @@ void TestDriverCalls::lengthAboveTheLimitIsAFailure_data()
     QTest::addColumn<int>("reported");
     QTest::addColumn<bool>("fails");
     QTest::newRow("at the limit") << kMaxDriverTextLength << false;
+    QTest::newRow("past 16 Mi, a mapping of 200,000 parameters") << 16 * 1024 * 1024 + 1 << false;
     QTest::newRow("one above") << kMaxDriverTextLength + 1 << true;
     QTest::newRow("2^31-1") << std::numeric_limits<int>::max() << true;
 }
@@ -111,6 +113,9 @@ void TestDriverCalls::lengthAboveTheLimitIsAFailure()
         QCOMPARE(e.code(), kLibraryErrorCode);
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("[-1] ")), e.what());
         QVERIFY(e.description().contains(QString::number(reported)));
+        // The user learns the bound too, not only that a length was wrong.
+        QVERIFY2(e.description().contains(QStringLiteral("допустимо не более %1 символов").arg(kMaxDriverTextLength)),
+                 e.what());
     }
     // A refused length is never asked for again with a buffer of that size.
     QCOMPARE(world.calls(QStringLiteral("libzorv_get_param_str")).size(), fails ? 1 : 2);
@@ -223,6 +228,22 @@ void TestDriverCalls::utf8ReadingConvertsEveryCharacter()
     QFETCH(QByteArray, utf8);
     const std::string read = readDriverTextUtf8(readerOf(wide));
     QCOMPARE(QByteArray::fromStdString(read), utf8);
+}
+
+// A mapping of a couple of hundred thousand parameters is longer than 16 Mi characters: it
+// comes whole, every character in place.
+void TestDriverCalls::textPastSixteenMebicharactersComesWhole()
+{
+    const std::wstring pattern = L"{\"name\": \"Параметр\"}, ";
+    std::wstring text;
+    const std::size_t length = 16u * 1024 * 1024 + 4096;
+    text.reserve(length);
+    while (text.size() + pattern.size() <= length)
+        text += pattern;
+    text += L"]";
+    const std::string utf8 = readDriverTextUtf8(readerOf(text), 1024);
+    QCOMPARE(utf8.size(), QString::fromStdWString(text).toUtf8().size());
+    QCOMPARE(QByteArray::fromStdString(utf8), QString::fromStdWString(text).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestDriverCalls)

@@ -181,7 +181,7 @@ void TestWaysOut::failedReadIsSaidAndNeverWrittenOver_data()
         {QStringLiteral("a failure code"), QStringLiteral("[5] Отказ")},
         {QStringLiteral("a negative length"), QStringLiteral("[-1] Драйвер сообщил недопустимую длину текста: -1")},
         {QStringLiteral("a length over the limit"),
-         QStringLiteral("[-1] Драйвер сообщил недопустимую длину текста: 2147483647")},
+         QStringLiteral("[-1] Драйвер сообщил недопустимую длину текста: 2147483647 (допустимо не более 268435456 символов)")},
         {QStringLiteral("a text cut short"), noObject},
         {QStringLiteral("an array"), noObject},
         {QStringLiteral("a text nested 100,000 deep"), noObject},
