@@ -224,8 +224,10 @@ void ZorvParamsDialog::importValues(const ParamsFile &paramsFile)
 {
     if (m_closed || !readAllParameters(tr("Импорт настроек")))
         return;
-    // Not on the pool: a masked text is checked by a line editor of its own, a widget.
-    ImportPlan plan = planImport(m_model, paramsFile);
+    // The plan compares every value of the file with the tree's: on the pool, as the export's text.
+    ImportPlan plan;
+    if (!walkTreeOffGuiThread([&plan, &paramsFile, model = m_model] { plan = planImport(model, paramsFile); }))
+        return;
     if (!confirmWarnedChanges(&plan.changes))
         return;
     applyImport(plan.changes);
