@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     VirtualDisplay display;
     if (!display.isRunning()) {
         std::printf("SKIP: no X server (Xvfb) could be started for native windows\n");
-        return 0;
+        return kDisplayUnavailableExitCode;
     }
     QApplication app(argc, argv);
     TestEntryNativeParent test;

@@ -50,7 +50,7 @@ int main()
     VirtualDisplay display;
     if (!display.isRunning()) {
         std::printf("SKIP: no X server (Xvfb) could be started for native windows\n");
-        return 0;
+        return kDisplayUnavailableExitCode;
     }
     SimWorld world;
     Seen seen;

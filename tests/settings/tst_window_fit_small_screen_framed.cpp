@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     VirtualDisplay display("800x600x24", VirtualDisplay::Manager::Openbox);
     if (!display.isRunning()) {
         std::printf("SKIP: %s\n", qPrintable(display.why()));
-        return 0;
+        return kDisplayUnavailableExitCode;
     }
     QApplication app(argc, argv);
     TestWindowFitSmallScreenFramed test;

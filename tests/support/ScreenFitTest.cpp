@@ -201,7 +201,7 @@ int ScreenFitTest::run(int argc, char **argv, const char *screen, const char *sc
     VirtualDisplay display(screen, VirtualDisplay::Manager::Openbox);
     if (!display.isRunning()) {
         std::printf("SKIP: %s\n", qPrintable(display.why()));
-        return 0;
+        return kDisplayUnavailableExitCode;
     }
     setenv("QT_SCALE_FACTOR", scale, 1);
     // Focusing a window before the server maps it draws an X error that says nothing about the

@@ -108,7 +108,7 @@ bool VirtualDisplay::startOpenbox()
                                 "--startup", touch.c_str(), nullptr};
     m_manager = spawn(argv);
     bool up = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (m_manager > 0 && !up && std::chrono::steady_clock::now() < deadline) {
         if (exited(m_manager)) {
             m_manager = -1;

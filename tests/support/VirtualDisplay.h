@@ -5,6 +5,10 @@
 #include <QString>
 #include <sys/types.h>
 
+// What a test program that needs this display returns when it cannot be had: ctest then counts the
+// test as not run, where a plain 0 would count a test that checked nothing as passed.
+constexpr int kDisplayUnavailableExitCode = 77;
+
 class VirtualDisplay
 {
 public:
