@@ -195,7 +195,9 @@ private:
                 return skipString();
             if (!readString(m_text))
                 return false;
-            *out = Json::Value(m_text.data(), m_text.data() + m_text.size());
+            // The payload alone: a move would also swap the (absent) comments.
+            Json::Value text(m_text.data(), m_text.data() + m_text.size());
+            out->swapPayload(text);
             return true;
         }
         case 't':

@@ -56,21 +56,45 @@ int truncateToInt(double value)
 
 } // namespace
 
-ListChoices listChoices(const Json::Value &values)
+namespace {
+
+// Each usable entry of a "values" array, in order, as its key and description.
+template<typename Take>
+void forEachChoice(const Json::Value &values, Take take)
 {
-    ListChoices choices;
     if (!values.isArray())
-        return choices;
+        return;
     for (const Json::Value &entry : values) {
         // Reached from painting and editing, where an exception would end the program: an
         // entry whose key is no integer is left out instead.
-        if (!entry.isObject() || !entry["key"].isConvertibleTo(Json::intValue))
+        if (!entry.isObject())
             continue;
-        const Json::Value &description = entry["description"];
-        if (!description.isConvertibleTo(Json::stringValue))
+        // A member left out reads as null, as the library's own lookup gives it.
+        static const Json::Value none;
+        const Json::Value *key = entry.find("key", "key" + 3);
+        if (!key)
+            key = &none;
+        if (!key->isConvertibleTo(Json::intValue))
             continue;
-        choices.append({entry["key"].asInt(), QString::fromStdString(description.asString())});
+        const Json::Value *description = entry.find("description", "description" + 11);
+        if (!description)
+            description = &none;
+        if (!description->isConvertibleTo(Json::stringValue))
+            continue;
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        take(key->asInt(), description->isString() && description->getString(&begin, &end)
+                 ? QString::fromUtf8(begin, static_cast<int>(end - begin))
+                 : QString::fromStdString(description->asString()));
     }
+}
+
+} // namespace
+
+ListChoices listChoices(const Json::Value &values)
+{
+    ListChoices choices;
+    forEachChoice(values, [&choices](int key, QString &&description) { choices.append({key, std::move(description)}); });
     return choices;
 }
 
@@ -285,10 +309,13 @@ void ParamsModelItem::applyRead(const DeviceRead &read)
 
 void ParamsModelItem::applyListKey(unsigned key)
 {
-    if (m_listJson)
-        m_listValues = byKey(listChoices(*m_listJson));
-    else if (stored(ListValuesRole).isValid())
+    if (m_listJson) {
+        // Straight into the map: no list of choices on the way, once per list read.
+        m_listValues.clear();
+        forEachChoice(*m_listJson, [this](int choice, QString &&description) { m_listValues.insert(choice, std::move(description)); });
+    } else if (stored(ListValuesRole).isValid()) {
         m_listValues = byKey(parseListChoices(stored(ListValuesRole).toString()));
+    }
     const int k = static_cast<int>(key);
     if (!m_listValues.contains(k))
         m_listValues.insert(k, QString());

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -58,7 +59,12 @@ int intValue(const Json::Value *value, int fallback = 0)
 int typeCode(const MappingFields &parameter)
 {
     const Json::Value *type = parameter.get(MappingField::Type);
-    const std::string name = type && type->isString() ? type->asString() : std::string();
+    // Compared in the parser's own bytes, without a copy per parameter.
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    if (!type || !type->isString() || !type->getString(&begin, &end))
+        return -1;
+    const std::string_view name(begin, static_cast<std::size_t>(end - begin));
     if (name == "int")
         return static_cast<int>(ParamType::Int);
     if (name == "color")
