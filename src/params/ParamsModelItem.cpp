@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -71,12 +72,15 @@ void forEachChoice(const Json::Value &values, Take take)
             continue;
         // A member left out reads as null, as the library's own lookup gives it.
         static const Json::Value none;
-        const Json::Value *key = entry.find("key", "key" + 3);
+        static constexpr std::string_view keyName = "key";
+        static constexpr std::string_view descriptionName = "description";
+        const Json::Value *key = entry.find(keyName.data(), keyName.data() + keyName.size());
         if (!key)
             key = &none;
         if (!key->isConvertibleTo(Json::intValue))
             continue;
-        const Json::Value *description = entry.find("description", "description" + 11);
+        const Json::Value *description =
+            entry.find(descriptionName.data(), descriptionName.data() + descriptionName.size());
         if (!description)
             description = &none;
         if (!description->isConvertibleTo(Json::stringValue))
