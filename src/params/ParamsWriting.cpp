@@ -3,7 +3,6 @@
 #include "ParamsModel.h"
 #include "driver/DriverCalls.h"
 #include "driver/HandleExecutor.h"
-#include "driver/ParamNumbers.h"
 #include "params/ParamWrite.h"
 #include "params/ParamsMessages.h"
 
@@ -52,9 +51,7 @@ WritesEnd writeFrom(HandleExecutor &executor, const std::vector<WriteRequest> &r
                 return end;
             }
             const WriteRequest &request = requests[static_cast<std::size_t>(i)];
-            libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(request.number));
-            setValue(handle, request);
-            if (libzorv_write_device_setting(handle) < 0) {
+            if (!writeDeviceSetting(handle, request.number, request.value)) {
                 end.refusedAt = i;
                 end.refusal = describeRefusal(handle, request);
                 return end;
@@ -65,7 +62,7 @@ WritesEnd writeFrom(HandleExecutor &executor, const std::vector<WriteRequest> &r
             end.stopped = true;
             return end;
         }
-        if (libzorv_commit_settings(handle) < 0)
+        if (!commitDeviceSettings(handle))
             end.refusal = readErrorDescription(handle);
         return end;
     });

@@ -7,7 +7,6 @@
 #include "search/SearchHandle.h"
 
 #include "driver/DriverCalls.h"
-#include "driver/ParamNumbers.h"
 #include "params/DeviceIdentity.h"
 #include "params/ParamWrite.h"
 #include "params/ParamsFiles.h"
@@ -175,15 +174,13 @@ QList<int> writeChanges(libzorv_handle handle, const QVector<ImportChange> &chan
     QList<int> written;
     for (const ImportChange &change : changes) {
         const WriteRequest request = requestFor(change.item);
-        libzorv_set_param_int(handle, Param::DeviceSettingNumber, static_cast<unsigned>(request.number));
-        setValue(handle, request);
-        if (libzorv_write_device_setting(handle) < 0)
+        if (!writeDeviceSetting(handle, request.number, request.value))
             throw CommandFailure{Exit::Failed, tr("Не удалось записать параметр %1 - %2 (%3); ничего не сохранено.")
                                                    .arg(QString::number(request.number), request.name,
                                                         readErrorDescription(handle))};
         written << request.number;
     }
-    if (libzorv_commit_settings(handle) < 0)
+    if (!commitDeviceSettings(handle))
         throw CommandFailure{Exit::Failed,
                              tr("Ошибка применения настроек: %1").arg(readErrorDescription(handle))};
     return written;
