@@ -3,7 +3,10 @@
 
 #include "ui_FontInClicheDialog.h"
 
+#include "OneAnswer.h"
 #include "platform/KeyboardUse.h"
+
+#include <QApplication>
 
 FontInClicheDialog::FontInClicheDialog(QWidget *parent)
     : QDialog(parent)
@@ -15,11 +18,11 @@ FontInClicheDialog::FontInClicheDialog(QWidget *parent)
 
 FontInClicheDialog::~FontInClicheDialog() = default;
 
-int FontInClicheDialog::getFontNumber(QWidget *parent, const QString &title)
+void FontInClicheDialog::askFontNumber(QWidget *parent, const QString &title, std::function<void(int)> answered)
 {
-    FontInClicheDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted ? dialog.value : -1;
+    const QObject *context = parent ? static_cast<const QObject *>(parent) : qApp;
+    openForOneAnswer(new FontInClicheDialog(parent), title, context,
+                     [answered](bool accepted, const FontInClicheDialog &dialog) { answered(accepted ? dialog.value : -1); });
 }
 
 void FontInClicheDialog::on_buttonBox_accepted()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -16,8 +17,8 @@ public:
     explicit FontInClicheDialog(QWidget *parent = nullptr);
     ~FontInClicheDialog() override;
 
-    // The number chosen, or -1 when the user cancelled.
-    static int getFontNumber(QWidget *parent, const QString &title);
+    // Opens the dialog; answered gets the number chosen, or -1 when the user cancelled.
+    static void askFontNumber(QWidget *parent, const QString &title, std::function<void(int)> answered);
 
 private slots:
     void on_buttonBox_accepted();

@@ -3,7 +3,10 @@
 
 #include "ui_LineFeedInClicheDialog.h"
 
+#include "OneAnswer.h"
 #include "platform/KeyboardUse.h"
+
+#include <QApplication>
 
 LineFeedInClicheDialog::LineFeedInClicheDialog(QWidget *parent)
     : QDialog(parent)
@@ -15,11 +18,11 @@ LineFeedInClicheDialog::LineFeedInClicheDialog(QWidget *parent)
 
 LineFeedInClicheDialog::~LineFeedInClicheDialog() = default;
 
-int LineFeedInClicheDialog::getLineFeedPixels(QWidget *parent, const QString &title)
+void LineFeedInClicheDialog::askLineFeedPixels(QWidget *parent, const QString &title, std::function<void(int)> answered)
 {
-    LineFeedInClicheDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted ? dialog.value : -1;
+    const QObject *context = parent ? static_cast<const QObject *>(parent) : qApp;
+    openForOneAnswer(new LineFeedInClicheDialog(parent), title, context,
+                     [answered](bool accepted, const LineFeedInClicheDialog &dialog) { answered(accepted ? dialog.value : -1); });
 }
 
 void LineFeedInClicheDialog::on_buttonBox_accepted()

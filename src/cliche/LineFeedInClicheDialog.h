@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -16,8 +17,8 @@ public:
     explicit LineFeedInClicheDialog(QWidget *parent = nullptr);
     ~LineFeedInClicheDialog() override;
 
-    // The pixels chosen, or -1 when the user cancelled.
-    static int getLineFeedPixels(QWidget *parent, const QString &title);
+    // Opens the dialog; answered gets the pixels chosen, or -1 when the user cancelled.
+    static void askLineFeedPixels(QWidget *parent, const QString &title, std::function<void(int)> answered);
 
 private slots:
     void on_buttonBox_accepted();

@@ -85,9 +85,10 @@ void ZorvClicheLineEdit::contextMenuEvent(QContextMenuEvent *event)
 
 void ZorvClicheLineEdit::addLineFeed()
 {
-    const int pixels = LineFeedInClicheDialog::getLineFeedPixels(this, tr("Промотать ЧЛ"));
-    if (pixels >= 0)
-        insertAtCursor(enclosed(ClicheMark::LineFeed, QString::number(pixels)));
+    LineFeedInClicheDialog::askLineFeedPixels(this, tr("Промотать ЧЛ"), [this](int pixels) {
+        if (pixels >= 0)
+            insertAtCursor(enclosed(ClicheMark::LineFeed, QString::number(pixels)));
+    });
 }
 
 void ZorvClicheLineEdit::addDoubleCharAtCursor()
@@ -97,22 +98,28 @@ void ZorvClicheLineEdit::addDoubleCharAtCursor()
 
 void ZorvClicheLineEdit::addPicture()
 {
-    const QString body = ZorvPictureInClicheDialog::getPictureTag(this, text(), tr("Изображение из памяти"));
+    ZorvPictureInClicheDialog::askPictureTag(this, text(), tr("Изображение из памяти"),
+                                             [this](const QString &body) { setPicture(body); });
+}
+
+void ZorvClicheLineEdit::setPicture(const QString &body)
+{
     if (body.isEmpty())
         return;
     const QString tag = enclosed(ClicheMark::Picture, body);
     // A tag cut by the maximum length would no longer be a tag: the line stays as it was, and
     // the user is told why nothing happened.
     if (tag.length() > maxLength()) {
-        QMessageBox box(QMessageBox::Warning, tr("Изображение из памяти"),
-                        tr("Тег изображения %1 (%2 симв.) не помещается в строку клише длиной не более %3 симв.; "
-                           "строка не изменена.")
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Изображение из памяти"),
+                                    tr("Тег изображения %1 (%2 симв.) не помещается в строку клише длиной не более %3 симв.; "
+                                       "строка не изменена.")
                             .arg(tag)
                             .arg(tag.length())
                             .arg(maxLength()),
                         QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     setText(tag);
@@ -135,9 +142,10 @@ void ZorvClicheLineEdit::addRightAlignment()
 
 void ZorvClicheLineEdit::addFont()
 {
-    const int number = FontInClicheDialog::getFontNumber(this, tr("Шрифт"));
-    if (number >= 0)
-        insertAtCursor(enclosed(ClicheMark::Font, QString::number(number)));
+    FontInClicheDialog::askFontNumber(this, tr("Шрифт"), [this](int number) {
+        if (number >= 0)
+            insertAtCursor(enclosed(ClicheMark::Font, QString::number(number)));
+    });
 }
 
 // The mark goes in at the cursor (a selection stays as it is) and the whole text is set anew,

@@ -28,6 +28,7 @@ private slots:
     void addFont();
 
 private:
+    void setPicture(const QString &body);
     void insertAtCursor(const QString &mark);
 
     const bool canDoubleWidth;

@@ -5,7 +5,10 @@
 
 #include "ui_ZorvPictureInClicheDialog.h"
 
+#include "OneAnswer.h"
 #include "platform/KeyboardUse.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -41,11 +44,14 @@ ZorvPictureInClicheDialog::ZorvPictureInClicheDialog(const QString &lineText, QW
 
 ZorvPictureInClicheDialog::~ZorvPictureInClicheDialog() = default;
 
-QString ZorvPictureInClicheDialog::getPictureTag(QWidget *parent, const QString &lineText, const QString &title)
+void ZorvPictureInClicheDialog::askPictureTag(QWidget *parent, const QString &lineText, const QString &title,
+                                              std::function<void(const QString &)> answered)
 {
-    ZorvPictureInClicheDialog dialog(lineText, parent);
-    dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted ? dialog.tagBody() : QString();
+    const QObject *context = parent ? static_cast<const QObject *>(parent) : qApp;
+    openForOneAnswer(new ZorvPictureInClicheDialog(lineText, parent), title, context,
+                     [answered](bool accepted, const ZorvPictureInClicheDialog &dialog) {
+                         answered(accepted ? dialog.tagBody() : QString());
+                     });
 }
 
 void ZorvPictureInClicheDialog::on_rbPixel_toggled(bool checked)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -17,8 +18,10 @@ public:
     explicit ZorvPictureInClicheDialog(const QString &lineText, QWidget *parent = nullptr);
     ~ZorvPictureInClicheDialog() override;
 
-    // The tag body ("2,center", "5,40"), or an empty text when the user cancelled.
-    static QString getPictureTag(QWidget *parent, const QString &lineText, const QString &title);
+    // Opens the dialog; answered gets the tag body ("2,center", "5,40"), or an empty text when
+    // the user cancelled.
+    static void askPictureTag(QWidget *parent, const QString &lineText, const QString &title,
+                              std::function<void(const QString &)> answered);
 
 private slots:
     void on_rbPixel_toggled(bool checked);

@@ -2,6 +2,7 @@
 #include "cliche/FontInClicheDialog.h"
 #include "cliche/LineFeedInClicheDialog.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
+#include "AnswerOf.h"
 #include "support/ModalDriver.h"
 
 #include <QApplication>
@@ -10,6 +11,13 @@
 #include <QtTest>
 
 namespace {
+
+QString pictureAnswer(const QString &line, const QString &title)
+{
+    return answerOf(
+        [&line, &title](auto answered) { ZorvPictureInClicheDialog::askPictureTag(nullptr, line, title, answered); },
+        QStringLiteral("(no answer)"));
+}
 
 using ModalDriver::Action;
 
@@ -133,8 +141,14 @@ void TestClicheDialogs::numberDialogs()
 
     QString shownTitle;
     ModalDriver::whenModal(noteTitle(&shownTitle, answer));
-    const int result = font ? FontInClicheDialog::getFontNumber(nullptr, title)
-                            : LineFeedInClicheDialog::getLineFeedPixels(nullptr, title);
+    const int result = answerOf(
+        [font, &title](auto answered) {
+            if (font)
+                FontInClicheDialog::askFontNumber(nullptr, title, answered);
+            else
+                LineFeedInClicheDialog::askLineFeedPixels(nullptr, title, answered);
+        },
+        -2);
     QVERIFY(ModalDriver::allActionsRun());
     QCOMPARE(shownTitle, title);
     QCOMPARE(result, expected);
@@ -184,7 +198,7 @@ void TestClicheDialogs::pictureDialogStartsFromTag()
         form = readPictureForm(d);
         ok()(d);
     }));
-    const QString result = ZorvPictureInClicheDialog::getPictureTag(nullptr, line, title);
+    const QString result = pictureAnswer(line, title);
     QVERIFY(ModalDriver::allActionsRun());
     QCOMPARE(shownTitle, title);
     QCOMPARE(form.number, number);
@@ -207,7 +221,7 @@ void TestClicheDialogs::pictureDialogCancelled()
 {
     QFETCH(Action, answer);
     ModalDriver::whenModal(answer);
-    const QString result = ZorvPictureInClicheDialog::getPictureTag(nullptr, QStringLiteral("¶7,15¶"), QString());
+    const QString result = pictureAnswer(QStringLiteral("¶7,15¶"), QString());
     QVERIFY(ModalDriver::allActionsRun());
     QVERIFY(result.isEmpty());
 }
@@ -220,7 +234,7 @@ void TestClicheDialogs::leftAfterPixelsDisablesOffset()
         afterLeft = readPictureForm(d);
         ok()(d);
     });
-    const QString result = ZorvPictureInClicheDialog::getPictureTag(nullptr, QStringLiteral("¶7,15¶"), QString());
+    const QString result = pictureAnswer(QStringLiteral("¶7,15¶"), QString());
     QVERIFY(ModalDriver::allActionsRun());
     QCOMPARE(afterLeft.checked, QStringLiteral("Слева"));
     QVERIFY(!afterLeft.offsetEnabled);

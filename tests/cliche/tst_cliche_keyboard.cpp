@@ -2,6 +2,7 @@
 #include "cliche/FontInClicheDialog.h"
 #include "cliche/LineFeedInClicheDialog.h"
 #include "cliche/ZorvPictureInClicheDialog.h"
+#include "AnswerOf.h"
 #include "support/AccessibilityWalk.h"
 #include "support/KeyPresses.h"
 #include "support/ModalDriver.h"
@@ -63,11 +64,18 @@ QString run(Dialog dialog, const QString &line)
 {
     switch (dialog) {
     case Dialog::Font:
-        return QString::number(FontInClicheDialog::getFontNumber(nullptr, QStringLiteral("Шрифт")));
+        return QString::number(answerOf(
+            [](auto answered) { FontInClicheDialog::askFontNumber(nullptr, QStringLiteral("Шрифт"), answered); }, -2));
     case Dialog::LineFeed:
-        return QString::number(LineFeedInClicheDialog::getLineFeedPixels(nullptr, QStringLiteral("Промотка")));
+        return QString::number(answerOf(
+            [](auto answered) { LineFeedInClicheDialog::askLineFeedPixels(nullptr, QStringLiteral("Промотка"), answered); },
+            -2));
     case Dialog::Picture:
-        return ZorvPictureInClicheDialog::getPictureTag(nullptr, line, QStringLiteral("Картинка"));
+        return answerOf(
+            [&line](auto answered) {
+                ZorvPictureInClicheDialog::askPictureTag(nullptr, line, QStringLiteral("Картинка"), answered);
+            },
+            QStringLiteral("(no answer)"));
     }
     return QString();
 }

@@ -322,10 +322,10 @@ void TestClicheLineEdit::insertsNumberMarks()
     Seen seen;
     ModalDriver::whenModal(answerNumber(&seen, answer));
     QVERIFY(chooseEntry(edit.get(), entry));
-    QVERIFY(ModalDriver::allActionsRun());
+    QTRY_VERIFY(ModalDriver::allActionsRun());
     QCOMPARE(seen.objectName, entry == Font ? QStringLiteral("FontInClicheDialog") : QStringLiteral("LineFeedInClicheDialog"));
     QCOMPARE(seen.title, entry);
-    QCOMPARE(edit->text(), expected);
+    QTRY_COMPARE(edit->text(), expected);
 }
 
 void TestClicheLineEdit::pictureReplacesTheLine_data()
@@ -365,13 +365,13 @@ void TestClicheLineEdit::pictureTooLongForTheLineIsRefused()
                                 ModalDriver::recordAndClick(&refusal, QStringLiteral("OK"))(modal);
                             }});
     QVERIFY(chooseEntry(edit.get(), Picture));
-    QVERIFY(ModalDriver::allActionsRun());
+    QTRY_VERIFY(ModalDriver::allActionsRun());
     QCOMPARE(refusal.title, Picture);
     QCOMPARE(refusal.text, QStringLiteral("Тег изображения ¶2,center¶ (10 симв.) не помещается в строку клише длиной "
                                           "не более 8 симв.; строка не изменена."));
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(edit->text(), QStringLiteral("Hi"));
+    QTRY_COMPARE(edit->text(), QStringLiteral("Hi"));
 }
 
 void TestClicheLineEdit::pictureReplacesTheLine()
@@ -389,12 +389,12 @@ void TestClicheLineEdit::pictureReplacesTheLine()
     Seen seen;
     ModalDriver::whenModal(answerPicture(&seen, number, position));
     QVERIFY(chooseEntry(edit.get(), Picture));
-    QVERIFY(ModalDriver::allActionsRun());
+    QTRY_VERIFY(ModalDriver::allActionsRun());
     QCOMPARE(seen.objectName, QStringLiteral("ZorvPictureInClicheDialog"));
     QCOMPARE(seen.title, Picture);
     QCOMPARE(seen.number, shownNumber);
     QCOMPARE(seen.checked, shownPosition);
-    QCOMPARE(edit->text(), expected);
+    QTRY_COMPARE(edit->text(), expected);
 }
 
 QTEST_MAIN(TestClicheLineEdit)
