@@ -7,6 +7,7 @@
 #include "BenchReport.h"
 #include "BenchApplication.h"
 #include "SampleDevice.h"
+#include "TimedJob.h"
 
 #include "driver/HandleExecutor.h"
 #include "params/DeviceIdentity.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -32,7 +32,6 @@
 #include <unistd.h>
 #include <cwchar>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -231,16 +230,11 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Milliseconds of one job. Each starts from the same heap: what the tree before it freed would
-// otherwise be consolidated inside whichever job comes next.
+// Milliseconds of one job, with the simulated core's trace of the one before it gone.
 double timed(const std::function<void()> &job)
 {
     zorvsim_clear_trace();
-    malloc_trim(0);
-    QElapsedTimer clock;
-    clock.start();
-    job();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return timedFromTrimmedHeap(job);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // keeps the old file as the program's does (beside it, synced, renamed over it).
 #include "BenchReport.h"
 #include "SampleDevice.h"
+#include "TimedJob.h"
 
 #include "ParamsDevice.h"
 #include "SetupCommon.h"
@@ -15,13 +16,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -86,11 +85,7 @@ bool plainWrite(const std::string &path, const QByteArray &bytes)
 
 double timed(const std::function<void()> &job)
 {
-    malloc_trim(0);
-    QElapsedTimer clock;
-    clock.start();
-    job();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return timedFromTrimmedHeap(job);
 }
 
 } // namespace
